@@ -1,0 +1,2 @@
+#include "ctl/commands.h"
+int cmdInit(const QStringList&) { return 1; }

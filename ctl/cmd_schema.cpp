@@ -1,0 +1,2 @@
+#include "ctl/commands.h"
+int cmdSchema(const QStringList&) { return 1; }

@@ -1,0 +1,9 @@
+#pragma once
+// Sub-commands of vigorantctl. Each takes the arguments after its name and
+// returns the process exit code.
+
+#include <QStringList>
+
+int cmdInit(const QStringList& args);
+int cmdSchema(const QStringList& args);
+int cmdDemoData(const QStringList& args);

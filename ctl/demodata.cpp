@@ -1,0 +1,2 @@
+#include "ctl/commands.h"
+int cmdDemoData(const QStringList&) { return 1; }

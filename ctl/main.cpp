@@ -1,0 +1,45 @@
+// vigorantctl: the headless jobs of the program (data folder set-up, schema
+// listing, demo data).
+
+#include "ctl/commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+int usage()
+{
+    QTextStream err(stderr);
+    err << "usage: vigorantctl [--home DIR] <command> [options]\n"
+           "commands:\n"
+           "  init                       prepare the data folder as the program's start-up does\n"
+           "  schema                     list every table with its fields and indexes\n"
+           "  demo-data [options]        fill the data folder with demo data (see demo-data --help)\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vigorant"));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    // --home is read by the program-folder resolution; find the command after it.
+    int i = 0;
+    while (i < args.size() && args.at(i).startsWith(QLatin1String("--"))) {
+        i += args.at(i) == QLatin1String("--home") ? 2 : 1;
+    }
+    if (i >= args.size())
+        return usage();
+    const QString cmd = args.at(i);
+    const QStringList rest = args.mid(i + 1);
+    if (cmd == QLatin1String("init"))
+        return cmdInit(rest);
+    if (cmd == QLatin1String("schema"))
+        return cmdSchema(rest);
+    if (cmd == QLatin1String("demo-data"))
+        return cmdDemoData(rest);
+    return usage();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The connection to the data folder's database and everything that depends on
+// the SQL dialect: catalogue look-ups, table and index creation, column changes
+// and statement execution. Nothing outside the data layer writes DDL or reads
+// the catalogue; a server backend would replace this class's internals.
+
+#include "data/schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+#include <vector>
+
+// A database failure, carrying the engine's own message.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct ColumnInfo {
+    QString name;
+    FieldType type = FieldType::Alpha;
+    int size = 0;  // Alpha: declared size in CP949 bytes
+};
+
+class Database {
+public:
+    // The database file of a data folder.
+    static QString fileIn(const QString& dataDir);
+    // True when the SQL driver loads and an in-memory database opens.
+    static bool driverAvailable();
+
+    explicit Database(const QString& connectionName = QStringLiteral("Database"));
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the database of the data folder, creating an empty one when the file
+    // is missing. A file that is not a database, or a database of another
+    // program, is refused with DbError and never replaced.
+    void open(const QString& dataDir);
+    void close();
+    bool isOpen() const;
+    QString dataDir() const { return m_dataDir; }
+    QString connectionName() const { return m_name; }
+    QSqlDatabase handle() const;
+
+    // Catalogue (table and index names are case-insensitive).
+    bool tableExists(const QString& table) const;
+    QStringList tableNames() const;
+    std::vector<ColumnInfo> columns(const QString& table) const;  // physical order
+    bool hasColumn(const QString& table, const QString& column) const;
+    // True when the table has this index; the primary index of a table keyed by
+    // its auto-increment field is part of the table itself.
+    bool indexExists(const TableDef& def, const IndexDef& idx) const;
+    qint64 rowCount(const QString& table) const;
+
+    // DDL.
+    void createTable(const TableDef& def);
+    void createIndex(const TableDef& def, const IndexDef& idx);  // no-op when present
+    void dropIndexes(const QString& table);                      // every secondary index
+    void dropTable(const QString& table);
+    // Appends a column; fails when the table already has it.
+    void addColumn(const QString& table, const QString& column, FieldType type, int size = 0);
+    // Renames a column and/or changes its size, keeping the rows and the indexes.
+    void changeField(const QString& table, const QString& field, const QString& newName, int newSize);
+
+    // Statements. Parameters are bound, never spliced: positional "?" or named ":name".
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;
+    QSqlQuery execNamed(const QString& sql, const QVariantMap& params) const;
+    int execAffected(const QString& sql, const QVariantList& params = {}) const;
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
+
+    void begin();
+    void commit();
+    void rollback();
+
+    static QString quote(const QString& identifier);
+    // Physical name of an index, unique across the database.
+    static QString indexName(const QString& table, const QString& index);
+    // Physical column type text for a field.
+    static QString columnType(FieldType type, int size);
+
+private:
+    void ensureOurs();
+    QString m_name;
+    QString m_dataDir;
+};
+
+// Unit of work: commits when commit() is called, rolls back otherwise.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};

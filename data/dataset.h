@@ -1,0 +1,106 @@
+#pragma once
+// The dataset layer: one table seen through a cursor with a current row, in the
+// order of a named index, optionally limited to the rows of the current master
+// row (master-detail) or to a key range. Rows are fetched on demand, so opening
+// a dataset over millions of rows costs the same as over none.
+//
+// Editing follows browse -> edit/insert -> post/cancel. A post or delete is
+// committed and on disk when it returns. Errors are thrown as DbError with the
+// engine's message.
+
+#include "data/database.h"
+
+#include <QObject>
+#include <QVariant>
+#include <memory>
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    struct LocateOptions {
+        bool caseInsensitive = false;
+        bool partialKey = false;  // text values match as prefixes
+    };
+
+    // `table` is a table or file name of the schema ("GoMast", "Sangmast.db").
+    Dataset(Database& db, const QString& table, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    Database& database() const;
+    QString tableName() const;  // schema spelling, e.g. "GoMast"
+    const TableDef* def() const;
+
+    // Order: "" is the primary order. Changing it keeps the current row.
+    void setIndexName(const QString& index);
+    QString indexName() const;
+
+    // Master-detail: only rows whose detailFields equal masterFields of the
+    // master's current row; follows every move of the master. The dataset's
+    // index must begin with the detail fields.
+    void setMaster(Dataset* master, const QStringList& masterFields, const QStringList& detailFields);
+    Dataset* master() const;
+    // Key range on the leading fields of the current index (inclusive).
+    void setRange(const QVariantList& low, const QVariantList& high);
+    void cancelRange();
+
+    void open();
+    void close();
+    bool isActive() const;
+    // Re-reads the rows; the current row stays current when it still exists.
+    void refresh();
+
+    // Navigation in index order.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const;   // true after next() on the last row, or when empty
+    bool bof() const;   // true after prior() on the first row, or when empty
+    bool isEmpty() const;
+    int recordCount() const;  // rows in the current order and range
+    int recNo() const;        // 0-based position of the current row, -1 when empty
+    void setRecNo(int row);   // moves to a 0-based position
+    qint64 rowId() const;     // identity of the current row, 0 when none
+    bool gotoRowId(qint64 id);
+
+    // Look-ups in the current index order.
+    bool findKey(const QVariantList& values);      // exact match on the leading index fields
+    void findNearest(const QVariantList& values);  // first row at or after the values
+    // Any fields, separated by ';'; the first matching row in index order.
+    bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+
+    // Fields of the current row (of the edit buffer while editing).
+    QStringList fieldNames() const;  // physical order
+    bool hasField(const QString& field) const;
+    QVariant value(const QString& field) const;  // null when the field is empty
+    QString asString(const QString& field) const;
+    double asFloat(const QString& field) const;
+    int asInteger(const QString& field) const;
+    bool asBoolean(const QString& field) const;
+    // Only in Edit or Insert state; text is cut to the field's size (CP949 bytes).
+    void setValue(const QString& field, const QVariant& value);
+
+    // Editing.
+    State state() const;
+    void edit();
+    void insert();
+    void append();  // same as insert: rows take their place from the index order
+    void post();
+    void cancel();
+    void remove();  // deletes the current row
+
+Q_SIGNALS:
+    void currentChanged();      // another row became current, or its values changed
+    void rowsChanged();         // rows were added, removed or re-read: views reload
+    void stateChanged();
+    void afterPost();
+    void afterDelete();
+    void afterOpen();
+    void beforeClose();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
