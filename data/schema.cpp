@@ -422,7 +422,7 @@ const std::vector<TableDef>& tables()
         {
             {QStringLiteral("Num"), FieldType::AutoInc, 0, QStringLiteral(""), false, QStringLiteral("")},
             {QStringLiteral("dName"), FieldType::Alpha, 20, QStringLiteral("성명"), false, QStringLiteral("")},
-            {QStringLiteral("Passwd"), FieldType::Alpha, 20, QStringLiteral(""), true, QStringLiteral("")},
+            {QStringLiteral("Passwd"), FieldType::Alpha, 128, QStringLiteral(""), true, QStringLiteral("")},
             {QStringLiteral("Level"), FieldType::Alpha, 10, QStringLiteral("권한"), false, QStringLiteral("")},
         },
         {{QStringLiteral(""), {{QStringLiteral("Num"), false}}, true, false}},
