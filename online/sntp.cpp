@@ -82,7 +82,7 @@ std::optional<QDateTime> parseReply(const QByteArray& data, quint64 nonce)
     if ((seconds & 0x80000000u) == 0)
         unixSeconds += qint64(1) << 32;
     const qint64 ms = unixSeconds * 1000 + ((qint64(fraction) * 1000) >> 32);
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::UTC);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 } // namespace
