@@ -11,6 +11,7 @@
 // Returns the server's transmit time, or nullopt when the host cannot be looked
 // up or the answer is missing, short, not a server answer, from an
 // unsynchronised server, not an answer to our request or has no transmit time.
+// A host name (not an address) is looked up first, for at most 2 s more.
 // Never throws; every error ends in nullopt.
 std::optional<QDateTime> QuerySntp(const QString& host, quint16 port = 123, int timeoutMs = 500);
 
