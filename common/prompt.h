@@ -1,0 +1,93 @@
+#pragma once
+// The one service through which the program shows message boxes and input
+// boxes. The program installs the widget implementation at start-up; tests
+// install a ScriptedPrompter. Texts are given as the program states them, with
+// "\r" (or "\r\n") for a line break.
+
+#include <QList>
+#include <QString>
+
+enum class MsgKind { Information, Confirmation, Warning, Error };
+enum class Buttons { Ok, YesNo, OkCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual Answer message(MsgKind kind, const QString& text, Buttons buttons) = 0;
+    // True when the user confirmed; value holds the default on entry and the
+    // entered text on return.
+    virtual bool inputBox(const QString& title, const QString& prompt, QString& value) = 0;
+};
+
+// The installed prompter. Before one is installed a fallback is used that
+// writes the text to the debug output and answers Ok/Cancel/No.
+Prompter& prompts();
+// Installs a prompter (not owned); nullptr goes back to the fallback.
+void setPrompter(Prompter* prompter);
+
+void ShowInfo(const QString& text);
+void ShowWarning(const QString& text);
+void ShowError(const QString& text);
+// Yes/No question; true for Yes.
+bool AskYesNo(const QString& text, MsgKind kind = MsgKind::Confirmation);
+// The entered text, or def when cancelled; *ok tells which.
+QString InputBox(const QString& title, const QString& prompt, const QString& def, bool* ok = nullptr);
+
+// For tests: answers from a queue and records what was shown. A prompt without
+// a fitting queued answer (queue empty, an input answer queued for a message or
+// the reverse, or an answer that is not one of the buttons) counts as
+// unexpected and is answered with Cancel/No (Ok for a box with only Ok, false
+// for an input box).
+class ScriptedPrompter : public Prompter {
+public:
+    struct Shown {
+        MsgKind kind = MsgKind::Information;
+        QString text;
+        Buttons buttons = Buttons::Ok;
+    };
+    struct Input {
+        QString title;
+        QString prompt;
+        QString def;
+    };
+
+    void expect(Answer answer);
+    void expectInput(const QString& value, bool ok = true);
+
+    Answer message(MsgKind kind, const QString& text, Buttons buttons) override;
+    bool inputBox(const QString& title, const QString& prompt, QString& value) override;
+
+    const QList<Shown>& shown() const { return m_shown; }
+    const QList<Input>& inputs() const { return m_inputs; }
+    int unexpected() const { return m_unexpected; }
+    // Queued answers not used yet.
+    int pending() const { return static_cast<int>(m_queue.size()); }
+    // True when every queued answer was used and nothing unexpected came.
+    bool allUsed() const { return m_queue.isEmpty() && m_unexpected == 0; }
+    void clear();
+
+private:
+    struct Step {
+        bool isInput = false;
+        Answer answer = Answer::Ok;
+        QString value;
+        bool ok = true;
+    };
+    QList<Step> m_queue;
+    QList<Shown> m_shown;
+    QList<Input> m_inputs;
+    int m_unexpected = 0;
+};
+
+// Installs a prompter for the lifetime of the guard and restores the previous one.
+class PrompterGuard {
+public:
+    explicit PrompterGuard(Prompter* prompter);
+    ~PrompterGuard();
+    PrompterGuard(const PrompterGuard&) = delete;
+    PrompterGuard& operator=(const PrompterGuard&) = delete;
+
+private:
+    Prompter* m_previous;
+};
