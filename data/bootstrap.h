@@ -6,21 +6,40 @@
 #include "data/database.h"
 
 #include <QString>
+#include <QStringList>
 
 // The alias that names the data folder.
 inline const QString MainAlias = QStringLiteral("Brevanol");
+
+// The alias registry: ProgramDir()/Aliases.ini, one section per alias.
+QString AliasesPath();
 
 // True when the SQL driver loads and opens a database.
 bool EnginePresent();
 // Creates the alias with PATH = program folder + "Data" when it is missing
 // (and that folder); an existing alias is never changed. Throws DbError.
 void EnsureAlias(const QString& aliasName);
-// The alias's PATH; the program folder + "Data" when it cannot be read. Never fails.
+// The alias's PATH without a trailing slash; the program folder + "Data" when
+// it cannot be read. Never fails.
 QString GetAliasPath(const QString& aliasName);
 
 // First start-up routine: returns false after showing a fatal message; on
-// true `db` is open on the data folder and every table and index exists.
+// true `db` is open on the data folder, App::DataPath is set and every table
+// and index exists.
 bool CreateTables(Database& db);
 // Second start-up routine: older tables gain the fields this version uses.
 // Every step ignores its own errors. Writes the current schema version.
 void UpgradeTables(Database& db);
+
+// True when the last CreateTables created this table (only GoMast, Setup,
+// Inout, Inout3 and Temp are tracked; the upgrades skip them).
+bool CreatedThisStartUp(const QString& table);
+// The upgrade steps the last UpgradeTables attempted, in order, e.g.
+// "GoMast ADD imgpath" or "Emoticon SIZE aText 90"; failed ones included.
+QStringList LastUpgradeSteps();
+
+// The physical layout of every declared table, in declaration order: one
+// line per field "<Table>\t<#>\t<Field>\t<Type>" and one per index
+// "<Table>\tindex\t<name or PRIMARY>\t<fields>\t<options>". Tables missing
+// from the database are left out.
+QStringList SchemaListing(const Database& db);

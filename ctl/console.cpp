@@ -1,0 +1,48 @@
+#include "ctl/console.h"
+
+#include "common/appconfig.h"
+#include "data/bootstrap.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+Answer ConsolePrompter::message(MsgKind kind, const QString& text, Buttons buttons)
+{
+    QString label;
+    switch (kind) {
+    case MsgKind::Information: label = QStringLiteral("info"); break;
+    case MsgKind::Confirmation: label = QStringLiteral("question"); break;
+    case MsgKind::Warning: label = QStringLiteral("warning"); break;
+    case MsgKind::Error: label = QStringLiteral("error"); break;
+    }
+    QString body = text;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextStream err(stderr);
+    err << label << ": " << body << '\n';
+    err.flush();
+    switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::OkCancel: return Answer::Cancel;
+    }
+    return Answer::Cancel;
+}
+
+bool ConsolePrompter::inputBox(const QString& title, const QString& prompt, QString&)
+{
+    QTextStream err(stderr);
+    err << "input: " << title << ": " << prompt << " (declined)\n";
+    return false;
+}
+
+bool PrepareDataFolder(Database& db)
+{
+    InitProgramDir(QCoreApplication::arguments());
+    static ConsolePrompter console;
+    setPrompter(&console);
+    if (!CreateTables(db))
+        return false;
+    UpgradeTables(db);
+    return true;
+}
