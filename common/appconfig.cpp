@@ -178,8 +178,10 @@ void WriteVisitGridWidth(int width)
 
 SmtpSettings ReadSmtpSettings()
 {
-    return SmtpSettings { readIni(QStringLiteral("SMTP"), QStringLiteral("0")), readIni(QStringLiteral("SMTP"), QStringLiteral("1")), readIni(QStringLiteral("SMTP"), QStringLiteral("2")),
-                          readIni(QStringLiteral("SMTP"), QStringLiteral("3")) };
+    return SmtpSettings { readIni(QStringLiteral("SMTP"), QStringLiteral("0")),
+        readIni(QStringLiteral("SMTP"), QStringLiteral("1")),
+        readIni(QStringLiteral("SMTP"), QStringLiteral("2")),
+        readIni(QStringLiteral("SMTP"), QStringLiteral("3")) };
 }
 
 void WriteSmtpSettings(const SmtpSettings& settings)
@@ -285,7 +287,8 @@ void WriteTimeServer(const QString& host)
 
 QString ReadUpdateBaseUrl()
 {
-    return readIni(QStringLiteral("Settings"), QStringLiteral("UpdateBaseUrl"), QStringLiteral("http://update.vigorant.co.kr/"));
+    return readIni(QStringLiteral("Settings"), QStringLiteral("UpdateBaseUrl"),
+        QStringLiteral("http://update.vigorant.co.kr/"));
 }
 
 void WriteUpdateBaseUrl(const QString& url)
@@ -295,7 +298,8 @@ void WriteUpdateBaseUrl(const QString& url)
 
 QString ReadDownloadBaseUrl()
 {
-    return readIni(QStringLiteral("Settings"), QStringLiteral("DownloadBaseUrl"), QStringLiteral("http://update.vigorant.co.kr/"));
+    return readIni(QStringLiteral("Settings"), QStringLiteral("DownloadBaseUrl"),
+        QStringLiteral("http://update.vigorant.co.kr/"));
 }
 
 void WriteDownloadBaseUrl(const QString& url)
@@ -305,7 +309,8 @@ void WriteDownloadBaseUrl(const QString& url)
 
 QString ReadMasterInitialPassword()
 {
-    return readIni(QStringLiteral("Settings"), QStringLiteral("MasterInitialPassword"), QStringLiteral("1111"));
+    return readIni(
+        QStringLiteral("Settings"), QStringLiteral("MasterInitialPassword"), QStringLiteral("1111"));
 }
 
 void WriteMasterInitialPassword(const QString& password)
@@ -315,7 +320,8 @@ void WriteMasterInitialPassword(const QString& password)
 
 SalesInfo DefaultSalesInfo()
 {
-    return SalesInfo { QStringLiteral("http://www.vigorant.co.kr"), QStringLiteral("help@vigorant.co.kr"), QStringLiteral("비고런트"), QStringLiteral("02-000-0000") };
+    return SalesInfo { QStringLiteral("http://www.vigorant.co.kr"), QStringLiteral("help@vigorant.co.kr"),
+        QStringLiteral("비고런트"), QStringLiteral("02-000-0000") };
 }
 
 SalesInfo LoadSalesInfo()

@@ -21,7 +21,7 @@ QString ProgramDir();
 // Sets the folder directly (tests).
 void SetProgramDir(const QString& dir);
 
-QString IniPath();      // ProgramDir()/Vigorant.ini
+QString IniPath(); // ProgramDir()/Vigorant.ini
 QString SaleInfoPath(); // ProgramDir()/SaleInfo.ini
 
 // --- Vigorant.ini, one accessor pair per key ---------------------------------
@@ -84,7 +84,7 @@ struct SuremSettings {
     QString phone2;
     QString phone3;
     int left = 100; // "LEFT"
-    int top = 150;  // "TOP"
+    int top = 150; // "TOP"
 };
 SuremSettings ReadSuremSettings();
 void WriteSuremSettings(const SuremSettings& settings);

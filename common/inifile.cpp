@@ -126,7 +126,8 @@ std::optional<QString> readValue(const QString& path, const QString& section, co
 
 } // namespace
 
-QString IniFile::readString(const QString& path, const QString& section, const QString& key, const QString& def)
+QString IniFile::readString(
+    const QString& path, const QString& section, const QString& key, const QString& def)
 {
     return readValue(path, section, key).value_or(def);
 }
@@ -155,7 +156,8 @@ bool IniFile::readBool(const QString& path, const QString& section, const QStrin
     return ok ? n != 0 : def;
 }
 
-bool IniFile::writeString(const QString& path, const QString& section, const QString& key, const QString& value)
+bool IniFile::writeString(
+    const QString& path, const QString& section, const QString& key, const QString& value)
 {
     IniText ini = load(path);
     QString clean = value;

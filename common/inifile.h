@@ -13,8 +13,8 @@
 
 class IniFile {
 public:
-    static QString readString(const QString& path, const QString& section, const QString& key,
-                              const QString& def = QString());
+    static QString readString(
+        const QString& path, const QString& section, const QString& key, const QString& def = QString());
     // A value that is not a decimal integer gives the default.
     static int readInteger(const QString& path, const QString& section, const QString& key, int def);
     // "1"/"True"/"true" (any case) are true, "0"/"False" false, other integers
@@ -22,8 +22,8 @@ public:
     static bool readBool(const QString& path, const QString& section, const QString& key, bool def);
 
     // False when the file cannot be written.
-    static bool writeString(const QString& path, const QString& section, const QString& key,
-                            const QString& value);
+    static bool writeString(
+        const QString& path, const QString& section, const QString& key, const QString& value);
     static bool writeInteger(const QString& path, const QString& section, const QString& key, int value);
     // Writes "1" or "0".
     static bool writeBool(const QString& path, const QString& section, const QString& key, bool value);

@@ -28,11 +28,25 @@ JunoInfo CheckJuno(const QString& text, const QDate& today)
 
     QString century;
     switch (digits[6]) {
-    case 1: info.sex = QStringLiteral("남"); century = QStringLiteral("19"); break;
-    case 2: info.sex = QStringLiteral("여"); century = QStringLiteral("19"); break;
-    case 3: info.sex = QStringLiteral("남"); century = QStringLiteral("20"); break;
-    case 4: info.sex = QStringLiteral("여"); century = QStringLiteral("20"); break;
-    default: info.sex.clear(); return info;
+    case 1:
+        info.sex = QStringLiteral("남");
+        century = QStringLiteral("19");
+        break;
+    case 2:
+        info.sex = QStringLiteral("여");
+        century = QStringLiteral("19");
+        break;
+    case 3:
+        info.sex = QStringLiteral("남");
+        century = QStringLiteral("20");
+        break;
+    case 4:
+        info.sex = QStringLiteral("여");
+        century = QStringLiteral("20");
+        break;
+    default:
+        info.sex.clear();
+        return info;
     }
 
     const QString year = century + t.mid(0, 2);

@@ -6,9 +6,9 @@
 
 struct JunoInfo {
     bool valid = false;
-    QString sex;       // "남" or "여" when valid
+    QString sex; // "남" or "여" when valid
     QString birthDate; // "YYYY-MM-DD" when valid, else empty
-    int age = 0;       // Korean counting age in today's year, 0 when not valid
+    int age = 0; // Korean counting age in today's year, 0 when not valid
 };
 
 // Checks a number written "YYMMDD-SNNNNNN" (spaces ignored, the 7th character

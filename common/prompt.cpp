@@ -10,9 +10,12 @@ public:
     {
         qWarning().noquote() << "prompt without a prompter:" << text;
         switch (buttons) {
-        case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
-        case Buttons::OkCancel: return Answer::Cancel;
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::OkCancel:
+            return Answer::Cancel;
         }
         return Answer::Cancel;
     }
@@ -29,9 +32,12 @@ Prompter* g_current = nullptr;
 Answer negativeAnswer(Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::YesNo: return Answer::No;
-    case Buttons::OkCancel: return Answer::Cancel;
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+        return Answer::Cancel;
     }
     return Answer::Cancel;
 }
@@ -39,9 +45,12 @@ Answer negativeAnswer(Buttons buttons)
 bool fits(Answer answer, Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::Ok: return answer == Answer::Ok;
-    case Buttons::YesNo: return answer == Answer::Yes || answer == Answer::No;
-    case Buttons::OkCancel: return answer == Answer::Ok || answer == Answer::Cancel;
+    case Buttons::Ok:
+        return answer == Answer::Ok;
+    case Buttons::YesNo:
+        return answer == Answer::Yes || answer == Answer::No;
+    case Buttons::OkCancel:
+        return answer == Answer::Ok || answer == Answer::Cancel;
     }
     return false;
 }

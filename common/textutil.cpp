@@ -16,7 +16,10 @@ constexpr char32_t kTrail = 0xFFFFFFFFu;
 
 using Cells = std::vector<char32_t>;
 
-bool isWide(char32_t c) { return c >= 0x80; }
+bool isWide(char32_t c)
+{
+    return c >= 0x80;
+}
 
 Cells toCells(const QString& text)
 {
@@ -55,8 +58,8 @@ bool matchesAt(const Cells& text, const Cells& pattern, size_t at)
     return true;
 }
 
-QByteArray iconvConvert(const char* to, const char* from, const QByteArray& in, const QByteArray& replacement,
-                        int skipOnError)
+QByteArray iconvConvert(
+    const char* to, const char* from, const QByteArray& in, const QByteArray& replacement, int skipOnError)
 {
     QByteArray out;
     iconv_t cd = iconv_open(to, from);
@@ -260,8 +263,13 @@ bool IsDateText(const QString& text)
 QString WeekdayName(const QDate& date)
 {
     static const QString names[] = {
-        QStringLiteral("일"), QStringLiteral("월"), QStringLiteral("화"), QStringLiteral("수"),
-        QStringLiteral("목"), QStringLiteral("금"), QStringLiteral("토"),
+        QStringLiteral("일"),
+        QStringLiteral("월"),
+        QStringLiteral("화"),
+        QStringLiteral("수"),
+        QStringLiteral("목"),
+        QStringLiteral("금"),
+        QStringLiteral("토"),
     };
     if (!date.isValid())
         return QString();
@@ -316,7 +324,8 @@ bool IsValidEmail(const QString& text)
     const QString local = text.left(at);
     const QString domain = text.mid(at + 1);
     if (domain.size() <= 3 || !domain.contains(QLatin1Char('.')) || domain.startsWith(QLatin1Char('.'))
-        || domain.at(domain.size() - 1) == QLatin1Char('.') || domain.at(domain.size() - 2) == QLatin1Char('.'))
+        || domain.at(domain.size() - 1) == QLatin1Char('.')
+        || domain.at(domain.size() - 2) == QLatin1Char('.'))
         return false;
     auto allowed = [](const QString& part) {
         for (QChar c : part) {

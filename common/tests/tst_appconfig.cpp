@@ -91,17 +91,28 @@ void AppConfigTest::accessorsUseTheirKeys()
     WriteTimeServer(u"time.example"_s);
 
     const QList<std::tuple<QString, QString, QString>> expected = {
-        { u"VerInfo"_s, u"Ver"_s, u"340"_s },       { u"SOUND"_s, u"0"_s, u"1"_s },
-        { u"VISIT"_s, u"0"_s, u"7"_s },             { u"GoFind"_s, u"0"_s, u"3"_s },
-        { u"CAMDRV"_s, u"0"_s, u"1"_s },            { u"Cnt"_s, u"0"_s, u"0"_s },
-        { u"VWidth"_s, u"0"_s, u"420"_s },          { u"SMTP"_s, u"0"_s, u"mail.club.kr"_s },
-        { u"SMTP"_s, u"1"_s, u"desk"_s },           { u"SMTP"_s, u"2"_s, u"비고런트"_s },
-        { u"SMTP"_s, u"3"_s, u"desk@club.kr"_s },   { u"SUREMID"_s, u"USERID"_s, u"bulk"_s },
-        { u"SUREM"_s, u"USERID"_s, u"one"_s },      { u"SUREM"_s, u"SANGHO"_s, u"상호"_s },
-        { u"SUREM"_s, u"PHONE1"_s, u"010"_s },      { u"SUREM"_s, u"PHONE2"_s, u"1234"_s },
-        { u"SUREM"_s, u"PHONE3"_s, u"5678"_s },     { u"SUREM"_s, u"LEFT"_s, u"12"_s },
-        { u"SUREM"_s, u"TOP"_s, u"34"_s },          { u"id"_s, u"0"_s, u"gate"_s },
-        { u"stel"_s, u"0"_s, u"021234567"_s },      { u"ttel"_s, u"0"_s, u"027654321"_s },
+        { u"VerInfo"_s, u"Ver"_s, u"340"_s },
+        { u"SOUND"_s, u"0"_s, u"1"_s },
+        { u"VISIT"_s, u"0"_s, u"7"_s },
+        { u"GoFind"_s, u"0"_s, u"3"_s },
+        { u"CAMDRV"_s, u"0"_s, u"1"_s },
+        { u"Cnt"_s, u"0"_s, u"0"_s },
+        { u"VWidth"_s, u"0"_s, u"420"_s },
+        { u"SMTP"_s, u"0"_s, u"mail.club.kr"_s },
+        { u"SMTP"_s, u"1"_s, u"desk"_s },
+        { u"SMTP"_s, u"2"_s, u"비고런트"_s },
+        { u"SMTP"_s, u"3"_s, u"desk@club.kr"_s },
+        { u"SUREMID"_s, u"USERID"_s, u"bulk"_s },
+        { u"SUREM"_s, u"USERID"_s, u"one"_s },
+        { u"SUREM"_s, u"SANGHO"_s, u"상호"_s },
+        { u"SUREM"_s, u"PHONE1"_s, u"010"_s },
+        { u"SUREM"_s, u"PHONE2"_s, u"1234"_s },
+        { u"SUREM"_s, u"PHONE3"_s, u"5678"_s },
+        { u"SUREM"_s, u"LEFT"_s, u"12"_s },
+        { u"SUREM"_s, u"TOP"_s, u"34"_s },
+        { u"id"_s, u"0"_s, u"gate"_s },
+        { u"stel"_s, u"0"_s, u"021234567"_s },
+        { u"ttel"_s, u"0"_s, u"027654321"_s },
         { u"Settings"_s, u"TimeServer"_s, u"time.example"_s },
     };
     for (const auto& [section, key, value] : expected)
@@ -135,7 +146,7 @@ void AppConfigTest::visitGridWidth()
 void AppConfigTest::recordLastRun_data()
 {
     QTest::addColumn<QByteArray>("before"); // file content, empty: no file
-    QTest::addColumn<QString>("marker");    // "LastExec"/"1" afterwards
+    QTest::addColumn<QString>("marker"); // "LastExec"/"1" afterwards
 
     QTest::newRow("no file") << QByteArray() << u"False"_s;
     QTest::newRow("same year keeps marker") << QByteArray("[LastExec]\n0=2024-01-10\n1=1\n") << u"1"_s;

@@ -72,14 +72,14 @@ void IniFileTest::firstWriteCreatesFile()
 
 void IniFileTest::writeKeepsOtherLines()
 {
-    writeFile("; club settings\n[SMTP]\n0=mail.club.kr\n1=desk\n\n[SUREM]\nUSERID=club\n\n[Other]\nfree text line\n");
+    writeFile("; club settings\n[SMTP]\n0=mail.club.kr\n1=desk\n\n[SUREM]\nUSERID=club\n\n[Other]\nfree text "
+              "line\n");
     QVERIFY(IniFile::writeString(m_path, u"SMTP"_s, u"1"_s, u"front"_s));
     QVERIFY(IniFile::writeString(m_path, u"SMTP"_s, u"2"_s, u"비고런트 휘트니스"_s));
     QVERIFY(IniFile::writeString(m_path, u"New"_s, u"k"_s, u"v"_s));
     QCOMPARE(fileContent(),
-             QByteArray("; club settings\n[SMTP]\n0=mail.club.kr\n1=front\n2=")
-                 + u"비고런트 휘트니스"_s.toUtf8()
-                 + QByteArray("\n\n[SUREM]\nUSERID=club\n\n[Other]\nfree text line\n\n[New]\nk=v\n"));
+        QByteArray("; club settings\n[SMTP]\n0=mail.club.kr\n1=front\n2=") + u"비고런트 휘트니스"_s.toUtf8()
+            + QByteArray("\n\n[SUREM]\nUSERID=club\n\n[Other]\nfree text line\n\n[New]\nk=v\n"));
 }
 
 void IniFileTest::caseInsensitiveNames()

@@ -24,7 +24,8 @@ void JunoTest::checkJuno_data()
     QTest::newRow("man 2000s") << u"030722-3123458"_s << true << u"남"_s << u"2003-07-22"_s << 22;
     QTest::newRow("woman 2000s") << u"101231-4987652"_s << true << u"여"_s << u"2010-12-31"_s << 15;
     QTest::newRow("spaces removed") << u" 900101 -1234 568 "_s << true << u"남"_s << u"1990-01-01"_s << 35;
-    QTest::newRow("separator not examined") << u"900101x1234568"_s << true << u"남"_s << u"1990-01-01"_s << 35;
+    QTest::newRow("separator not examined")
+        << u"900101x1234568"_s << true << u"남"_s << u"1990-01-01"_s << 35;
     QTest::newRow("bad check digit") << u"900101-1234567"_s << false << QString() << QString() << 0;
     QTest::newRow("sex digit 5") << u"900101-5123450"_s << false << QString() << QString() << 0;
     QTest::newRow("without separator") << u"9001011234568"_s << false << QString() << QString() << 0;

@@ -301,7 +301,9 @@ void TextUtilTest::cp949Codec()
     QCOMPARE(ToCp949(u"a가똠"_s), QByteArray("a\xB0\xA1\x8C\x63"));
     QCOMPARE(FromCp949(QByteArray("a\xB0\xA1\x8C\x63")), u"a가똠"_s);
     QCOMPARE(ToCp949(u"x😀y"_s), QByteArray("x?y"));
-    QCOMPARE(FromCp949(QByteArray("a\xFF" "b")), u"a\uFFFDb"_s);
+    QCOMPARE(FromCp949(QByteArray("a\xFF"
+                                  "b")),
+        u"a\uFFFDb"_s);
     QCOMPARE(ToCp949(QString()), QByteArray());
 }
 

@@ -107,8 +107,8 @@ bool TFrmBirthday::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void BirthdayGreeting(QWidget* parent, const QString& name, const QString& yBirthDay, int birthChk,
-                      const QDate& today)
+void BirthdayGreeting(
+    QWidget* parent, const QString& name, const QString& yBirthDay, int birthChk, const QDate& today)
 {
     if (!BirthdayGreetingDue(yBirthDay, birthChk, today))
         return;

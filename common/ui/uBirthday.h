@@ -33,5 +33,5 @@ extern TFrmBirthday* FrmBirthday;
 
 // Shows the greeting modally when the member's birthday of this year
 // (yBirthDay) is within birthChk days of today; otherwise does nothing.
-void BirthdayGreeting(QWidget* parent, const QString& name, const QString& yBirthDay, int birthChk,
-                      const QDate& today);
+void BirthdayGreeting(
+    QWidget* parent, const QString& name, const QString& yBirthDay, int birthChk, const QDate& today);

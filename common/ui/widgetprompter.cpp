@@ -19,10 +19,18 @@ Answer WidgetPrompter::message(MsgKind kind, const QString& text, Buttons button
     box.setWindowTitle(QStringLiteral("Vigorant"));
     box.setText(PromptDisplayText(text));
     switch (kind) {
-    case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); break;
-    case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgKind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
     }
 
     QPushButton* yes = nullptr;
@@ -52,9 +60,12 @@ Answer WidgetPrompter::message(MsgKind kind, const QString& text, Buttons button
 
     const auto* clicked = box.clickedButton();
     switch (buttons) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::YesNo: return clicked && clicked == yes ? Answer::Yes : Answer::No;
-    case Buttons::OkCancel: return clicked && clicked == ok ? Answer::Ok : Answer::Cancel;
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return clicked && clicked == yes ? Answer::Yes : Answer::No;
+    case Buttons::OkCancel:
+        return clicked && clicked == ok ? Answer::Ok : Answer::Cancel;
     }
     return Answer::Cancel;
 }
