@@ -1,0 +1,231 @@
+#include "app/users/uLogIn.h"
+
+#include "common/appconfig.h"
+#include "common/appstate.h"
+#include "common/password.h"
+#include "common/system.h"
+#include "data/dm.h"
+#include "online/sntp.h"
+#include "online/updater.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TFrmLogIn* FrmLogIn = nullptr;
+
+namespace {
+
+LogInHooks& installedHooks()
+{
+    static LogInHooks hooks;
+    return hooks;
+}
+
+const QString MasterName = QStringLiteral("마스터");
+const QString MasterLevel = QStringLiteral("제한없음");
+
+} // namespace
+
+void TFrmLogIn::setHooks(const LogInHooks& hooks)
+{
+    installedHooks() = hooks;
+}
+
+void TFrmLogIn::resetHooks()
+{
+    installedHooks() = LogInHooks();
+}
+
+LogInHooks TFrmLogIn::hooks()
+{
+    return installedHooks();
+}
+
+void TFrmLogIn::RunOnlineUpdate()
+{
+    OnlineUpdater updater(ReadUpdateBaseUrl(), ReadDownloadBaseUrl(),
+                          QCoreApplication::applicationFilePath(), 9);
+    updater.setSaveBackup([](const QString& dir, const QString& file) { SaveExeBackup(dir, file); });
+    updater.check(); // failures are silent
+}
+
+TFrmLogIn::TFrmLogIn(QWidget* parent)
+    : QDialog(parent)
+    , m_hooks(installedHooks())
+{
+    setObjectName(QStringLiteral("FrmLogIn"));
+    setWindowTitle(QStringLiteral("로그인"));
+    setModal(true);
+
+    if (!m_hooks.networkAvailable)
+        m_hooks.networkAvailable = [] { return NetworkAvailable(); };
+    if (!m_hooks.runUpdate)
+        m_hooks.runUpdate = [] { RunOnlineUpdate(); };
+
+    cbUser = new QComboBox(this);
+    cbUser->setObjectName(QStringLiteral("cbUser"));
+    cbUser->setEditable(true);
+    cbUser->setInsertPolicy(QComboBox::NoInsert);
+    cbUser->setMinimumWidth(180);
+
+    edPassword = new QLineEdit(this);
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setEchoMode(QLineEdit::Password);
+
+    btnOk = new QPushButton(QStringLiteral("로그인"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // Enter is handled per box below, never by a default button.
+    btnOk->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
+
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("사용자"), this), 0, 0);
+    form->addWidget(cbUser, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("비밀번호"), this), 1, 0);
+    form->addWidget(edPassword, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    setTabOrder(cbUser, edPassword);
+    setTabOrder(edPassword, btnOk);
+    setTabOrder(btnOk, btnCancel);
+
+    cbUser->installEventFilter(this);
+    if (cbUser->lineEdit())
+        cbUser->lineEdit()->installEventFilter(this);
+    edPassword->installEventFilter(this);
+
+    connect(btnOk, &QPushButton::clicked, this, &TFrmLogIn::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TFrmLogIn::btnCancelClick);
+
+    FrmLogIn = this;
+    FormCreate();
+}
+
+TFrmLogIn::~TFrmLogIn()
+{
+    if (FrmLogIn == this)
+        FrmLogIn = nullptr;
+}
+
+void TFrmLogIn::FormCreate()
+{
+    App::LoggedIn = false;
+
+    // Clock synchronisation; every failure leaves the clock alone, silently.
+    if (m_hooks.networkAvailable()) {
+        const QString host = m_hooks.sntpHost.isEmpty() ? ReadTimeServer() : m_hooks.sntpHost;
+        OsSystemClock osClock;
+        SystemClock& clock = m_hooks.clock ? *m_hooks.clock : static_cast<SystemClock&>(osClock);
+        SyncClock(host, clock, m_hooks.sntpPort, m_hooks.sntpTimeoutMs);
+    }
+}
+
+void TFrmLogIn::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFrmLogIn::FormShow()
+{
+    if (AutoUpdateWanted(IniPath(), m_hooks.networkAvailable))
+        m_hooks.runUpdate();
+
+    Dataset* users = Dm ? Dm->DbUserList : nullptr;
+    if (!users)
+        return;
+
+    if (users->isEmpty()) {
+        const QString initial = ReadMasterInitialPassword();
+        users->append();
+        users->setValue(QStringLiteral("dName"), MasterName);
+        users->setValue(QStringLiteral("Passwd"), EncodePassword(initial));
+        users->setValue(QStringLiteral("Level"), MasterLevel);
+        users->post();
+        btnOk->setText(QStringLiteral("로그인(초기암호:") + initial + QStringLiteral(")"));
+    }
+
+    cbUser->clear();
+    for (users->first(); !users->eof(); users->next())
+        cbUser->addItem(users->asString(QStringLiteral("dName")));
+    if (cbUser->count() > 0)
+        cbUser->setCurrentIndex(0);
+    edPassword->setFocus();
+}
+
+void TFrmLogIn::btnOkClick()
+{
+    Dataset* users = Dm ? Dm->DbUserList : nullptr;
+    if (!users)
+        return;
+    const QString typed = cbUser->currentText();
+
+    // The first row in table order whose name matches, ignoring letter case.
+    bool found = false;
+    for (users->first(); !users->eof(); users->next()) {
+        if (users->asString(QStringLiteral("dName")).compare(typed, Qt::CaseInsensitive) == 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        btnOk->setText(QStringLiteral("등록되지 않은 사용자."));
+        return;
+    }
+    if (!PasswordMatches(edPassword->text(), users->asString(QStringLiteral("Passwd")))) {
+        btnOk->setText(QStringLiteral("비밀번호가 틀립니다."));
+        edPassword->clear();
+        edPassword->setFocus();
+        return;
+    }
+
+    App::CurrentUser = typed;
+    App::CurrentLevel = users->asString(QStringLiteral("Level"));
+    App::LoggedIn = true;
+    accept();
+}
+
+void TFrmLogIn::btnCancelClick()
+{
+    reject();
+}
+
+bool TFrmLogIn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == edPassword) {
+                btnOkClick();
+                return true;
+            }
+            if (watched == cbUser || watched == cbUser->lineEdit()) {
+                edPassword->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
