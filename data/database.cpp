@@ -78,13 +78,17 @@ void Database::open(const QString& dataDir)
 {
     close();
     const QString path = fileIn(dataDir);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(path);
-    if (!db.open()) {
-        const QString err = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-        throw DbError(err);
+    {
+        // The handle lives only in this scope so that close() can remove the
+        // connection without it still being in use.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            const QString err = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw DbError(err);
+        }
     }
     m_dataDir = dataDir;
     try {
