@@ -557,7 +557,7 @@ private:
     void say(const QString& s)
     {
         if (m_progress)
-            m_progress(s);
+            m_progress(QStringLiteral("[%1 s] ").arg(static_cast<double>(m_timer.elapsed()) / 1000, 0, 'f', 1) + s);
     }
     QString dayText(int day) const
     {
@@ -613,6 +613,7 @@ private:
     std::vector<QString> m_trainerNo, m_trainerName;
     std::vector<double> m_trainerPay;
     DemoResult m_result;
+    QElapsedTimer m_timer;
 };
 
 void Generator::makeMembers()
@@ -1335,8 +1336,7 @@ void Generator::writeAll()
 
 DemoResult Generator::run()
 {
-    QElapsedTimer timer;
-    timer.start();
+    m_timer.start();
     if (m_o.members < 0 || m_o.visits < 0 || m_o.registrations < 0 || m_o.sales < 0)
         throw std::invalid_argument("counts must not be negative");
     if (m_o.members == 0 && (m_o.visits > 0 || m_o.registrations > 0 || m_o.sales > 0))
@@ -1346,9 +1346,11 @@ DemoResult Generator::run()
 
     say(QStringLiteral("generating %1 days from %2 to %3").arg(m_days).arg(DateText(m_first), DateText(m_today)));
     makeMembers();
+    say(QStringLiteral("members made"));
     makeRegistrations();
     summarise();
     makeVisits();
+    say(QStringLiteral("visits made"));
     makeSales();
     makeTickets();
     makeLockers();
@@ -1379,7 +1381,7 @@ DemoResult Generator::run()
     m_db.exec(QStringLiteral("ANALYZE"));
 
     m_result.gonoWidth = m_width;
-    m_result.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    m_result.seconds = static_cast<double>(m_timer.nsecsElapsed()) / 1e9;
     return m_result;
 }
 

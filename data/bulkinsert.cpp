@@ -1,13 +1,25 @@
 #include "data/bulkinsert.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString queryError(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+}  // namespace
 
 BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& fields, int batchSize)
     : m_db(db)
     , m_table(table)
     , m_fields(fields)
     , m_batchSize(batchSize > 0 ? batchSize : 50000)
-    , m_query(db.handle())
 {
     if (fields.isEmpty())
         throw DbError(QStringLiteral("no fields to insert into %1").arg(table));
@@ -18,20 +30,37 @@ BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& fi
     }
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(Database::quote(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+
+    // With the SQLite driver the statement runs on the engine directly: the
+    // driver's per-row bookkeeping costs more than the insert itself.
+    const QVariant h = db.handle().driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+        m_sqlite = *static_cast<sqlite3* const*>(h.data());
+        if (m_sqlite) {
+            const QByteArray utf8 = sql.toUtf8();
+            if (sqlite3_prepare_v2(m_sqlite, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+            return;
+        }
+    }
+    m_query = QSqlQuery(db.handle());
     m_query.setForwardOnly(true);
     if (!m_query.prepare(sql))
-        throw DbError(m_query.lastError().databaseText().isEmpty() ? m_query.lastError().text()
-                                                                  : m_query.lastError().databaseText());
+        throw DbError(queryError(m_query));
 }
 
 BulkInsert::~BulkInsert()
 {
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
     if (m_inTransaction)
         m_db.rollback();
 }
 
 void BulkInsert::fail(const QString& message)
 {
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
     if (m_inTransaction) {
         m_db.rollback();
         m_inTransaction = false;
@@ -48,11 +77,50 @@ void BulkInsert::add(const QVariantList& values)
         m_db.begin();
         m_inTransaction = true;
     }
-    for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, values.at(i));
-    if (!m_query.exec()) {
-        const QSqlError e = m_query.lastError();
-        fail(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    if (m_stmt) {
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values.at(i);
+            const int col = i + 1;
+            int rc = SQLITE_OK;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, col);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::QString: {
+                    // The value lives in `values` until the row is stepped.
+                    const QString& s = *static_cast<const QString*>(v.constData());
+                    rc = sqlite3_bind_text16(m_stmt, col, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_STATIC);
+                    break;
+                }
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(m_stmt, col, v.toDouble());
+                    break;
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(m_stmt, col, v.toLongLong());
+                    break;
+                default: {
+                    const QString s = v.toString();
+                    rc = sqlite3_bind_text16(m_stmt, col, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+                    break;
+                }
+                }
+            }
+            if (rc != SQLITE_OK)
+                fail(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+        }
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            fail(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+        sqlite3_reset(m_stmt);
+    } else {
+        for (int i = 0; i < values.size(); ++i)
+            m_query.bindValue(i, values.at(i));
+        if (!m_query.exec())
+            fail(queryError(m_query));
     }
     ++m_count;
     if (++m_inBatch >= m_batchSize)
@@ -63,7 +131,10 @@ void BulkInsert::finish()
 {
     if (!m_inTransaction)
         return;
-    m_query.finish();
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+    else
+        m_query.finish();
     m_inTransaction = false;
     m_inBatch = 0;
     m_db.commit();

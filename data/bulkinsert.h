@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 class BulkInsert {
 public:
     // Fields are inserted in the given order; add() takes values in that order.
@@ -39,7 +42,9 @@ private:
     QString m_table;
     QStringList m_fields;
     int m_batchSize;
-    QSqlQuery m_query;
+    QSqlQuery m_query;               // other drivers
+    sqlite3* m_sqlite = nullptr;     // the SQLite driver: the engine directly
+    sqlite3_stmt* m_stmt = nullptr;
     bool m_inTransaction = false;
     int m_inBatch = 0;
     qint64 m_count = 0;
