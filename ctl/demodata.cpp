@@ -75,6 +75,13 @@ int cmdDemoData(const QStringList& args)
         }
     }
 
+    try {
+        DemoCheckOptions(o);
+    } catch (const std::exception& e) {
+        err << e.what() << '\n';
+        return 1;
+    }
+
     Database db;
     if (!PrepareDataFolder(db))
         return 1;

@@ -736,6 +736,16 @@ void Generator::makeVisits()
             total += cap[i];
         }
     }
+    if (total < m_o.visits) {
+        // Still short: general members become coupon members and come too.
+        for (int i = 0; i < n; ++i) {
+            if (m_members[i].kind != General)
+                continue;
+            m_members[i].kind = Coupon;
+            cap[i] = m_days - m_members[i].join;
+            total += cap[i];
+        }
+    }
     if (total < m_o.visits)
         throw std::invalid_argument("too many visits for the members and years requested");
 
@@ -1337,12 +1347,7 @@ void Generator::writeAll()
 DemoResult Generator::run()
 {
     m_timer.start();
-    if (m_o.members < 0 || m_o.visits < 0 || m_o.registrations < 0 || m_o.sales < 0)
-        throw std::invalid_argument("counts must not be negative");
-    if (m_o.members == 0 && (m_o.visits > 0 || m_o.registrations > 0 || m_o.sales > 0))
-        throw std::invalid_argument("visits, registrations and sales need members");
-    if (m_o.members > 99999999)
-        throw std::invalid_argument("too many members");
+    DemoCheckOptions(m_o);
 
     say(QStringLiteral("generating %1 days from %2 to %3").arg(m_days).arg(DateText(m_first), DateText(m_today)));
     makeMembers();
@@ -1386,6 +1391,18 @@ DemoResult Generator::run()
 }
 
 }  // namespace
+
+void DemoCheckOptions(const DemoOptions& o)
+{
+    if (o.members < 0 || o.visits < 0 || o.registrations < 0 || o.sales < 0)
+        throw std::invalid_argument("counts must not be negative");
+    if (o.members == 0 && (o.visits > 0 || o.registrations > 0 || o.sales > 0))
+        throw std::invalid_argument("visits, registrations and sales need members");
+    if (o.members > 99999999)
+        throw std::invalid_argument("too many members");
+    if (o.years < 1)
+        throw std::invalid_argument("years must be at least 1");
+}
 
 qint64 DemoResult::totalRows() const
 {

@@ -31,6 +31,9 @@ struct DemoResult {
     qint64 totalRows() const;
 };
 
+// Throws std::invalid_argument for options the generator cannot satisfy.
+void DemoCheckOptions(const DemoOptions& options);
+
 // Tables the generator fills (emptied first). Setup is only updated.
 const QStringList& DemoTables();
 
