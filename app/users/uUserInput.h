@@ -1,0 +1,31 @@
+#pragma once
+// The user entry dialog: name, level and password of the current UserList row
+// (edited, or appended by the user list window).
+
+#include "common/widgets/entrydialog.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class TFrmUserInput : public EntryDialog {
+    Q_OBJECT
+public:
+    explicit TFrmUserInput(QWidget* parent = nullptr);
+    ~TFrmUserInput() override;
+
+    void setNameEnabled(bool enabled);
+    void setLevelEnabled(bool enabled);
+
+    QLineEdit* edName = nullptr;
+    QComboBox* cbLevel = nullptr;
+    QLineEdit* edPassword1 = nullptr;
+    QLineEdit* edPassword2 = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    void btnOkClick();
+    void btnCancelClick();
+};
+
+extern TFrmUserInput* FrmUserInput;

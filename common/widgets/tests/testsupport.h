@@ -1,0 +1,55 @@
+#pragma once
+// Test helpers shared by the window tests: a temporary program folder with a
+// data folder holding every table, and running code once a modal window is up.
+
+#include "common/appconfig.h"
+#include "data/database.h"
+#include "data/schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+inline QString testTempBase()
+{
+    QString base = qEnvironmentVariable("VIGORANT_TEST_TMP");
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    QDir().mkpath(base);
+    return base;
+}
+
+// A program folder (Vigorant.ini lives here) with "Data" and every table in it.
+struct TestProgram {
+    QTemporaryDir dir{testTempBase() + QStringLiteral("/users-XXXXXX")};
+    Database db{QStringLiteral("t-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+
+    TestProgram()
+    {
+        SetProgramDir(dir.path());
+        const QString data = dir.filePath(QStringLiteral("Data"));
+        QDir().mkpath(data);
+        db.open(data);
+        for (const auto& t : Schema::tables()) {
+            db.createTable(t);
+            for (const auto& idx : t.indexes)
+                db.createIndex(t, idx);
+        }
+    }
+};
+
+// Runs act on the active modal window once it is up (null when none came up).
+inline void onModal(std::function<void(QWidget*)> act, int tries = 50)
+{
+    QTimer::singleShot(0, [act, tries] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal || tries <= 0)
+            act(modal);
+        else
+            QTimer::singleShot(10, [act, tries] { onModal(act, tries - 1); });
+    });
+}

@@ -1,0 +1,519 @@
+#include "common/prompt.h"
+#include "common/widgets/catalogwindow.h"
+#include "common/widgets/dateedit.h"
+#include "common/widgets/dbgrid.h"
+#include "common/widgets/entrydialog.h"
+#include "common/widgets/tests/testsupport.h"
+#include "data/dataset.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The week table serves as a small catalog: code "WeekCode", name "Week".
+struct WeekTable {
+    TestProgram program;
+    Dataset ds{program.db, u"Week"_s};
+
+    explicit WeekTable(const QStringList& codes = {})
+    {
+        ds.open();
+        for (const QString& code : codes) {
+            ds.append();
+            ds.setValue(u"WeekCode"_s, code);
+            ds.setValue(u"Week"_s, u"요일"_s + code);
+            ds.post();
+        }
+        ds.first();
+    }
+    QStringList codes()
+    {
+        QStringList out;
+        QSqlQuery q = program.db.exec(u"SELECT WeekCode FROM Week ORDER BY No"_s);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+};
+
+// An entry dialog for one week row, as a catalog opens it.
+class WeekEntry : public EntryDialog {
+    Q_OBJECT
+public:
+    explicit WeekEntry(Dataset* ds, QWidget* parent = nullptr)
+        : EntryDialog(parent)
+    {
+        edCode = new QLineEdit(this);
+        edCode->setObjectName(u"edCode"_s);
+        edWeek = new QLineEdit(this);
+        edWeek->setObjectName(u"edWeek"_s);
+        btnOk = new QPushButton(u"확인"_s, this);
+        btnOk->setAutoDefault(false);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(edCode);
+        layout->addWidget(edWeek);
+        layout->addWidget(btnOk);
+        bindField(edCode, u"WeekCode"_s);
+        bindField(edWeek, u"Week"_s);
+        QObject::connect(btnOk, &QPushButton::clicked, this, [this] { postAndAccept(); });
+        setDataset(ds);
+    }
+    QLineEdit* edCode;
+    QLineEdit* edWeek;
+    QPushButton* btnOk;
+};
+
+// Records which hook ran; the default hooks are reachable through the base.
+class RecordingCatalog : public CatalogWindow {
+public:
+    using CatalogWindow::CatalogWindow;
+    QStringList calls;
+    bool useDefaults = false;
+    std::function<void(WeekEntry*)> onEntry;
+
+protected:
+    void addRow() override
+    {
+        calls << u"add"_s;
+        if (useDefaults)
+            CatalogWindow::addRow();
+    }
+    void editRow() override
+    {
+        calls << u"edit"_s;
+        if (useDefaults)
+            CatalogWindow::editRow();
+    }
+    void deleteRow() override
+    {
+        calls << u"delete"_s;
+        if (useDefaults)
+            CatalogWindow::deleteRow();
+    }
+    void prepareNewRow() override { dataset()->setValue(u"WeekCode"_s, NextCode(*dataset(), u"WeekCode"_s)); }
+    QDialog* createEntryDialog(bool) override { return new WeekEntry(dataset(), this); }
+};
+
+} // namespace
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_prompter = std::make_unique<ScriptedPrompter>();
+        setPrompter(m_prompter.get());
+    }
+    void cleanup()
+    {
+        setPrompter(nullptr);
+        m_prompter.reset();
+    }
+
+    void entryNavigation_data();
+    void entryNavigation();
+    void entryEnterOnButtonPresses();
+    void entryRowStates();
+    void entryPostAndAccept();
+    void dateEditEmpty();
+    void catalogKeys_data();
+    void catalogKeys();
+    void catalogDefaultAddAndEdit();
+    void catalogDefaultDelete_data();
+    void catalogDefaultDelete();
+    void nextCode_data();
+    void nextCode();
+    void gridFollowsDataset();
+
+private:
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+};
+
+// A dialog with one box of every kind, in tab order.
+struct NavDialog {
+    EntryDialog dlg;
+    QLineEdit* edA = new QLineEdit(&dlg);
+    QComboBox* cbB = new QComboBox(&dlg);
+    QComboBox* cbC = new QComboBox(&dlg);
+    DateEdit* deD = new DateEdit(&dlg);
+    QSpinBox* spE = new QSpinBox(&dlg);
+    QCheckBox* chkF = new QCheckBox(&dlg);
+    QPushButton* btnOk = new QPushButton(u"확인"_s, &dlg);
+
+    NavDialog()
+    {
+        cbB->addItems({u"하나"_s, u"둘"_s, u"셋"_s});
+        cbB->setCurrentIndex(1);
+        cbC->setEditable(true);
+        cbC->addItems({u"가"_s, u"나"_s});
+        deD->setDateText(u"2024-05-10"_s);
+        spE->setValue(5);
+        auto* layout = new QVBoxLayout(&dlg);
+        for (QWidget* w : std::initializer_list<QWidget*>{edA, cbB, cbC, deD, spE, chkF, btnOk})
+            layout->addWidget(w);
+    }
+    QWidget* byName(const QString& name)
+    {
+        if (name == u"edA") return edA;
+        if (name == u"cbB") return cbB;
+        if (name == u"cbC") return cbC;
+        if (name == u"deD") return deD;
+        if (name == u"spE") return spE;
+        if (name == u"chkF") return chkF;
+        return btnOk;
+    }
+};
+
+void TestWidgets::entryNavigation_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+
+    QTest::newRow("enter in line edit") << u"edA"_s << int(Qt::Key_Return) << u"cbB"_s;
+    QTest::newRow("keypad enter") << u"edA"_s << int(Qt::Key_Enter) << u"cbB"_s;
+    QTest::newRow("down in line edit") << u"edA"_s << int(Qt::Key_Down) << u"cbB"_s;
+    QTest::newRow("down in combo") << u"cbB"_s << int(Qt::Key_Down) << u"cbC"_s;
+    QTest::newRow("up in combo") << u"cbB"_s << int(Qt::Key_Up) << u"edA"_s;
+    QTest::newRow("enter in editable combo") << u"cbC"_s << int(Qt::Key_Return) << u"deD"_s;
+    QTest::newRow("up in editable combo") << u"cbC"_s << int(Qt::Key_Up) << u"cbB"_s;
+    QTest::newRow("up in date") << u"deD"_s << int(Qt::Key_Up) << u"cbC"_s;
+    QTest::newRow("down in date") << u"deD"_s << int(Qt::Key_Down) << u"spE"_s;
+    QTest::newRow("up in spin box") << u"spE"_s << int(Qt::Key_Up) << u"deD"_s;
+    QTest::newRow("enter in check box") << u"chkF"_s << int(Qt::Key_Return) << u"btnOk"_s;
+}
+
+void TestWidgets::entryNavigation()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+
+    NavDialog nav;
+    bool pressed = false;
+    connect(nav.btnOk, &QPushButton::clicked, &nav.dlg, [&pressed] { pressed = true; });
+    nav.dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&nav.dlg));
+    QWidget* start = nav.byName(from);
+    start->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget()
+                && (QApplication::focusWidget() == start || start->isAncestorOf(QApplication::focusWidget())));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY2(focused == nav.byName(to) || nav.byName(to)->isAncestorOf(focused),
+             qPrintable(u"focus on "_s + QString::fromLatin1(focused->metaObject()->className())));
+
+    // The keys moved focus only: no item, date or number changed, no button pressed.
+    QCOMPARE(nav.cbB->currentIndex(), 1);
+    QCOMPARE(nav.cbC->currentText(), u"가"_s);
+    QCOMPARE(nav.deD->dateText(), u"2024-05-10"_s);
+    QCOMPARE(nav.spE->value(), 5);
+    QVERIFY(!pressed);
+    QVERIFY(nav.dlg.isVisible());
+}
+
+void TestWidgets::entryEnterOnButtonPresses()
+{
+    NavDialog nav;
+    bool pressed = false;
+    connect(nav.btnOk, &QPushButton::clicked, &nav.dlg, [&pressed] { pressed = true; });
+    nav.dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&nav.dlg));
+    nav.btnOk->setFocus();
+    QTest::keyClick(nav.btnOk, Qt::Key_Return);
+    QTRY_VERIFY(pressed);
+}
+
+void TestWidgets::entryRowStates()
+{
+    WeekTable t({u"0001"_s});
+
+    // A browsing row goes into edit state; closing without OK cancels the change.
+    {
+        WeekEntry dlg(&t.ds);
+        QCOMPARE(t.ds.state(), Dataset::State::Edit);
+        dlg.show();
+        QCOMPARE(dlg.edWeek->text(), u"요일0001"_s);
+        dlg.edWeek->setText(u"바뀜"_s);
+        dlg.writeFields();
+        dlg.close();
+        QCOMPARE(t.ds.state(), Dataset::State::Browse);
+        QCOMPARE(t.ds.asString(u"Week"_s), u"요일0001"_s);
+    }
+    // A row the opener appended stays in insert state; Esc cancels the insert.
+    {
+        t.ds.append();
+        WeekEntry dlg(&t.ds);
+        QCOMPARE(t.ds.state(), Dataset::State::Insert);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.edCode->setText(u"0002"_s);
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(t.ds.state(), Dataset::State::Browse);
+        QCOMPARE(t.ds.recordCount(), 1);
+    }
+    // Destroyed without ever being run: nothing stays pending.
+    {
+        auto dlg = std::make_unique<WeekEntry>(&t.ds);
+        QCOMPARE(t.ds.state(), Dataset::State::Edit);
+        dlg.reset();
+        QCOMPARE(t.ds.state(), Dataset::State::Browse);
+    }
+    QCOMPARE(t.codes(), QStringList{u"0001"_s});
+}
+
+void TestWidgets::entryPostAndAccept()
+{
+    WeekTable t({u"0001"_s});
+    t.ds.append();
+    WeekEntry dlg(&t.ds);
+    bool done = false;
+    onModal([&](QWidget* w) {
+        auto* e = qobject_cast<WeekEntry*>(w);
+        if (e) {
+            e->edCode->setText(u"0002"_s);
+            e->edWeek->setText(u"화"_s);
+            // A disabled box is shown but never written.
+            e->edWeek->setEnabled(false);
+            e->btnOk->click();
+        }
+        done = true;
+    });
+    QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+    QVERIFY(done);
+    QCOMPARE(t.ds.state(), Dataset::State::Browse);
+    QCOMPARE(t.codes(), (QStringList{u"0001"_s, u"0002"_s}));
+    QVERIFY(t.ds.locate(u"WeekCode"_s, {u"0002"_s}));
+    QCOMPARE(t.ds.asString(u"Week"_s), QString());
+    QVERIFY(m_prompter->allUsed());
+}
+
+void TestWidgets::dateEditEmpty()
+{
+    DateEdit d;
+    QCOMPARE(d.displayFormat(), u"yyyy-MM-dd"_s);
+    QVERIFY(d.calendarPopup());
+    d.setDateText(u"2024-02-29"_s);
+    QCOMPARE(d.dateText(), u"2024-02-29"_s);
+    QVERIFY(!d.isEmpty());
+    d.setDateText(QString());
+    QVERIFY(d.isEmpty());
+    QCOMPARE(d.dateText(), QString());
+    d.setDateText(u"2024-02-30"_s);
+    QVERIFY(d.isEmpty());
+    d.setDateText(u"2023-12-31"_s);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.setFocus();
+    QTest::keyClick(&d, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&d, Qt::Key_Delete);
+    QVERIFY(d.isEmpty());
+    QCOMPARE(d.text().trimmed(), QString());
+}
+
+void TestWidgets::catalogKeys_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("calls");
+
+    const QStringList some{u"0001"_s, u"0002"_s};
+    QTest::newRow("insert adds") << some << int(Qt::Key_Insert) << QStringList{u"add"_s};
+    QTest::newRow("enter edits") << some << int(Qt::Key_Return) << QStringList{u"edit"_s};
+    QTest::newRow("delete deletes") << some << int(Qt::Key_Delete) << QStringList{u"delete"_s};
+    QTest::newRow("insert on empty table") << QStringList() << int(Qt::Key_Insert) << QStringList{u"add"_s};
+    QTest::newRow("no edit on empty table") << QStringList() << int(Qt::Key_Return) << QStringList();
+    QTest::newRow("no delete on empty table") << QStringList() << int(Qt::Key_Delete) << QStringList();
+}
+
+void TestWidgets::catalogKeys()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(int, key);
+    QFETCH(QStringList, calls);
+
+    WeekTable t(codes);
+    RecordingCatalog w(&t.ds, {u"WeekCode"_s, u"Week"_s});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.btnAdd->text(), u"추가"_s);
+    QCOMPARE(w.btnEdit->text(), u"수정"_s);
+    QCOMPARE(w.btnDelete->text(), u"삭제"_s);
+    QCOMPARE(w.btnClose->text(), u"닫기"_s);
+
+    QTest::keyClick(w.grid(), Qt::Key(key));
+    QCOMPARE(w.calls, calls);
+    QVERIFY(w.isVisible());
+
+    // The buttons do what the keys do.
+    w.calls.clear();
+    QTest::mouseClick(key == Qt::Key_Insert ? w.btnAdd : key == Qt::Key_Delete ? w.btnDelete : w.btnEdit,
+                      Qt::LeftButton);
+    QCOMPARE(w.calls, calls);
+
+    QTest::keyClick(w.grid(), Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+}
+
+void TestWidgets::catalogDefaultAddAndEdit()
+{
+    WeekTable t({u"0003"_s});
+    RecordingCatalog w(&t.ds, {u"WeekCode"_s, u"Week"_s});
+    w.setAddCaption(u"신규"_s);
+    QCOMPARE(w.btnAdd->text(), u"신규"_s);
+    w.useDefaults = true;
+    w.show();
+
+    // Add: the new row gets the next code; the dialog names it.
+    QString shownCode;
+    onModal([&](QWidget* m) {
+        if (auto* e = qobject_cast<WeekEntry*>(m)) {
+            shownCode = e->edCode->text();
+            e->edWeek->setText(u"수"_s);
+            e->btnOk->click();
+        }
+    });
+    w.btnAddClick();
+    QCOMPARE(shownCode, u"0004"_s);
+    QCOMPARE(t.codes(), (QStringList{u"0003"_s, u"0004"_s}));
+    QCOMPARE(t.ds.asString(u"WeekCode"_s), u"0004"_s);
+    QCOMPARE(w.grid()->currentIndex().row(), t.ds.recNo());
+
+    // Add cancelled: nothing stays behind.
+    onModal([](QWidget* m) {
+        if (m)
+            m->close();
+    });
+    w.btnAddClick();
+    QCOMPARE(t.codes(), (QStringList{u"0003"_s, u"0004"_s}));
+    QCOMPARE(t.ds.state(), Dataset::State::Browse);
+
+    // Edit the first row.
+    t.ds.first();
+    onModal([](QWidget* m) {
+        if (auto* e = qobject_cast<WeekEntry*>(m)) {
+            e->edWeek->setText(u"월"_s);
+            e->btnOk->click();
+        }
+    });
+    QTest::keyClick(w.grid(), Qt::Key_Return);
+    QVERIFY(t.ds.locate(u"WeekCode"_s, {u"0003"_s}));
+    QCOMPARE(t.ds.asString(u"Week"_s), u"월"_s);
+    QCOMPARE(t.ds.state(), Dataset::State::Browse);
+}
+
+void TestWidgets::catalogDefaultDelete_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("remaining");
+
+    QTest::newRow("yes deletes") << u"삭제할까요?"_s << int(Answer::Yes) << QStringList{u"0002"_s};
+    QTest::newRow("no keeps") << u"삭제할까요?"_s << int(Answer::No) << QStringList{u"0001"_s, u"0002"_s};
+}
+
+void TestWidgets::catalogDefaultDelete()
+{
+    QFETCH(QString, question);
+    QFETCH(int, answer);
+    QFETCH(QStringList, remaining);
+
+    WeekTable t({u"0001"_s, u"0002"_s});
+    RecordingCatalog w(&t.ds, {u"WeekCode"_s, u"Week"_s});
+    w.useDefaults = true;
+    w.setDeleteQuestion(question);
+    w.show();
+    t.ds.first();
+    m_prompter->expect(Answer(answer));
+    QTest::keyClick(w.grid(), Qt::Key_Delete);
+    QVERIFY(m_prompter->allUsed());
+    QCOMPARE(m_prompter->shown().size(), 1);
+    QCOMPARE(m_prompter->shown().first().text, question);
+    QCOMPARE(m_prompter->shown().first().buttons, Buttons::YesNo);
+    QCOMPARE(t.codes(), remaining);
+}
+
+void TestWidgets::nextCode_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("next");
+
+    QTest::newRow("empty table") << QStringList() << u"0001"_s;
+    QTest::newRow("after highest") << QStringList{u"0001"_s, u"0002"_s} << u"0003"_s;
+    QTest::newRow("highest not last") << QStringList{u"0009"_s, u"0003"_s} << u"0010"_s;
+    QTest::newRow("numeric not text order") << QStringList{u"0100"_s, u"99"_s} << u"0101"_s;
+    QTest::newRow("past four digits") << QStringList{u"9999"_s} << u"10000"_s;
+    QTest::newRow("non-numeric codes ignored") << QStringList{u"ABCD"_s, u"0004"_s} << u"0005"_s;
+}
+
+void TestWidgets::nextCode()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, next);
+    WeekTable t(codes);
+    QCOMPARE(NextCode(t.ds, u"WeekCode"_s), next);
+}
+
+void TestWidgets::gridFollowsDataset()
+{
+    WeekTable t({u"0001"_s, u"0002"_s, u"0003"_s, u"0004"_s});
+    DbGrid grid;
+    grid.setDataset(&t.ds, {u"Week"_s, u"WeekCode"_s});
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    QCOMPARE(grid.model()->columnCount(), 2);
+    QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), u"요 일"_s);
+    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), u"코드"_s);
+    QVERIFY(grid.editTriggers() == QAbstractItemView::NoEditTriggers);
+    QCOMPARE(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(grid.columnWidth(0) > grid.fontMetrics().horizontalAdvance(u"요 일"_s));
+
+    // The dataset moves the grid.
+    QCOMPARE(grid.currentIndex().row(), 0);
+    t.ds.setRecNo(2);
+    QCOMPARE(grid.currentIndex().row(), 2);
+    QVERIFY(grid.selectionModel()->isRowSelected(2, {}));
+    t.ds.last();
+    QCOMPARE(grid.currentIndex().row(), 3);
+
+    // The grid moves the dataset: keys and clicks.
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QCOMPARE(t.ds.recNo(), 2);
+    QCOMPARE(t.ds.asString(u"WeekCode"_s), u"0003"_s);
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(t.ds.recNo(), 0);
+    const QRect r = grid.visualRect(grid.model()->index(1, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(t.ds.asString(u"WeekCode"_s), u"0002"_s);
+
+    // Rows added elsewhere show up, and the grid stays on the current row.
+    t.ds.append();
+    t.ds.setValue(u"WeekCode"_s, u"0005"_s);
+    t.ds.post();
+    QCOMPARE(grid.model()->rowCount(), 5);
+    QCOMPARE(grid.currentIndex().row(), t.ds.recNo());
+    t.ds.remove();
+    QCOMPARE(grid.model()->rowCount(), 4);
+    QCOMPARE(grid.currentIndex().row(), t.ds.recNo());
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
