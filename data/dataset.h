@@ -5,8 +5,15 @@
 // a dataset over millions of rows costs the same as over none.
 //
 // Editing follows browse -> edit/insert -> post/cancel. A post or delete is
-// committed and on disk when it returns. Errors are thrown as DbError with the
+// committed and on disk when it returns (inside an open Transaction it becomes
+// part of that unit of work). Moving to another row posts a pending change
+// (cancels it when nothing was set). Errors are thrown as DbError with the
 // engine's message.
+//
+// The order of the rows is taken once and kept until the dataset itself adds,
+// removes or re-reads rows; rows changed through SQL statements show their new
+// values when they become current, rows added or deleted that way appear or
+// vanish after refresh().
 
 #include "data/database.h"
 
@@ -21,7 +28,7 @@ public:
 
     struct LocateOptions {
         bool caseInsensitive = false;
-        bool partialKey = false;  // text values match as prefixes
+        bool partialKey = false; // text values match as prefixes
     };
 
     // `table` is a table or file name of the schema ("GoMast", "Sangmast.db").
@@ -29,7 +36,7 @@ public:
     ~Dataset() override;
 
     Database& database() const;
-    QString tableName() const;  // schema spelling, e.g. "GoMast"
+    QString tableName() const; // schema spelling, e.g. "GoMast"
     const TableDef* def() const;
 
     // Order: "" is the primary order. Changing it keeps the current row.
@@ -56,44 +63,62 @@ public:
     void last();
     void next();
     void prior();
-    bool eof() const;   // true after next() on the last row, or when empty
-    bool bof() const;   // true after prior() on the first row, or when empty
+    bool eof() const; // true after last(), after next() on the last row, or when empty
+    bool bof() const; // true after open(), first(), prior() on the first row, or when empty
     bool isEmpty() const;
-    int recordCount() const;  // rows in the current order and range
-    int recNo() const;        // 0-based position of the current row, -1 when empty
-    void setRecNo(int row);   // moves to a 0-based position
-    qint64 rowId() const;     // identity of the current row, 0 when none
+    int recordCount() const; // rows in the current order and range
+    int recNo() const; // 0-based position of the current row, -1 when empty
+    void setRecNo(int row); // moves to a 0-based position
+    qint64 rowId() const; // identity of the current row, 0 when none
     bool gotoRowId(qint64 id);
 
     // Look-ups in the current index order.
-    bool findKey(const QVariantList& values);      // exact match on the leading index fields
-    void findNearest(const QVariantList& values);  // first row at or after the values
+    bool findKey(const QVariantList& values); // exact match on the leading index fields
+    // First row at or after the values; the last row when there is none.
+    void findNearest(const QVariantList& values);
     // Any fields, separated by ';'; the first matching row in index order.
-    bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+    bool locate(const QString& fields, const QVariantList& values, LocateOptions options);
+    bool locate(const QString& fields, const QVariantList& values); // exact, case-sensitive
 
-    // Fields of the current row (of the edit buffer while editing).
-    QStringList fieldNames() const;  // physical order
+    // Fields of the current row (of the edit buffer while editing). Field names
+    // are case-insensitive; an unknown field throws DbError.
+    QStringList fieldNames() const; // physical order
     bool hasField(const QString& field) const;
-    QVariant value(const QString& field) const;  // null when the field is empty
+    int fieldCount() const;
+    int fieldIndex(const QString& field) const; // physical position, -1 when absent
+    FieldType fieldType(const QString& field) const;
+    int fieldSize(const QString& field) const; // Alpha: CP949 bytes of the column
+    const FieldDef* fieldDef(const QString& field) const; // declaration; null when undeclared
+    bool isNull(const QString& field) const;
+    QVariant value(const QString& field) const; // null when the field is empty
     QString asString(const QString& field) const;
     double asFloat(const QString& field) const;
     int asInteger(const QString& field) const;
     bool asBoolean(const QString& field) const;
-    // Only in Edit or Insert state; text is cut to the field's size (CP949 bytes).
+    // The value as a grid shows it: numbers through the field's display format.
+    QString displayText(const QString& field) const;
+    // Only in Edit or Insert state; text is cut to the field's size (CP949 bytes),
+    // a null QVariant clears the field. Numbers accept numeric text.
     void setValue(const QString& field, const QVariant& value);
+
+    // For item models: the value of a field at a 0-based position without moving
+    // the current row (the edit buffer for the current row while editing).
+    QVariant valueAt(int row, int fieldIndex) const;
 
     // Editing.
     State state() const;
     void edit();
     void insert();
-    void append();  // same as insert: rows take their place from the index order
+    void append(); // same as insert: rows take their place from the index order
     void post();
     void cancel();
-    void remove();  // deletes the current row
+    void remove(); // deletes the current row; the next row becomes current
+    bool isModified() const; // a field was set since edit()/insert()
 
 Q_SIGNALS:
-    void currentChanged();      // another row became current, or its values changed
-    void rowsChanged();         // rows were added, removed or re-read: views reload
+    void currentChanged(); // another row became current, or its values changed
+    void fieldChanged(const QString& field); // setValue() changed the edit buffer
+    void rowsChanged(); // rows were added, removed or re-read: views reload
     void stateChanged();
     void afterPost();
     void afterDelete();
@@ -101,6 +126,7 @@ Q_SIGNALS:
     void beforeClose();
 
 private:
+    void checkBrowseMode();
     struct Private;
     std::unique_ptr<Private> d;
 };

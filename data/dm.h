@@ -1,6 +1,9 @@
 #pragma once
 // The data module: every table of the program open for the whole run, the
-// master-detail links to the current member, and the shared queries.
+// master-detail links to the current member, and the shared queries. Qt has no
+// data-source components: a grid or entry form binds to a dataset through
+// DatasetModel / QueryModel (data/datasetmodel.h) or to the dataset itself.
+// Every post and delete on these tables is committed to disk when it returns.
 
 #include "data/dataset.h"
 #include "data/query.h"
@@ -11,9 +14,10 @@
 class TDm : public QObject {
     Q_OBJECT
 public:
-    // Opens every table (OpenAllTables) and sets DataPath and ImagePath.
+    // Creates the tables and queries and opens every table (OpenAllTables);
+    // an error opening a table propagates as DbError. Sets Dm.
     explicit TDm(Database& db, QObject* parent = nullptr);
-    ~TDm() override;  // CloseAllTables
+    ~TDm() override; // CloseAllTables; clears Dm
 
     Database& database() const { return m_db; }
 
@@ -21,7 +25,8 @@ public:
     void CloseAllTables();
     // The tables in component order.
     const std::vector<Dataset*>& tables() const { return m_tables; }
-    Dataset* table(const QString& dmName) const;  // "DbGomast"
+    Dataset* table(const QString& dmName) const; // "DbGomast" (case-insensitive); null when none
+    const std::vector<Query*>& queries() const { return m_queries; }
 
     Dataset* DbGomast = nullptr;
     Dataset* DbSetUp = nullptr;
@@ -47,14 +52,15 @@ public:
     Dataset* DbUserList = nullptr;
     Dataset* DbRaca1 = nullptr;
 
-    Query* QrAnalyze = nullptr;  // report results; numeric columns get ",0.;-,0."
-    Query* QrTotal = nullptr;    // scratch statements
-    Query* QrSms = nullptr;      // saved message texts
-    Query* DmQuery = nullptr;    // mailing lists
+    Query* QrAnalyze = nullptr; // report results; numeric columns get ",0.;-,0."
+    Query* QrTotal = nullptr; // scratch statements
+    Query* QrSms = nullptr; // saved message texts
+    Query* DmQuery = nullptr; // mailing lists
 
 private:
     Database& m_db;
     std::vector<Dataset*> m_tables;
+    std::vector<Query*> m_queries;
 };
 
 // The one data module of the process (null before start-up creates it).

@@ -1,0 +1,1464 @@
+#include "data/dataset.h"
+
+#include "common/textutil.h"
+#include "data/displayformat.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+using Row = QVector<QVariant>;
+
+// Rows fetched in one statement when moving through the order or filling a grid.
+constexpr int BatchSize = 64;
+// Rows kept in the page cache before it starts over.
+constexpr int CacheLimit = 4096;
+
+struct OrderPart {
+    int column = -1;
+    bool nocase = false;
+    bool descending = false;
+};
+
+bool isText(FieldType t)
+{
+    return t == FieldType::Alpha || t == FieldType::Memo;
+}
+
+bool isNumeric(FieldType t)
+{
+    return t == FieldType::Number || t == FieldType::Integer || t == FieldType::AutoInc;
+}
+
+QVariant normalize(const QVariant& raw, FieldType type)
+{
+    if (!raw.isValid() || raw.isNull())
+        return {};
+    switch (type) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+        return raw.toString();
+    case FieldType::Number:
+        return raw.toDouble();
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return raw.toInt();
+    case FieldType::Logical: {
+        if (raw.typeId() == QMetaType::QString) {
+            const QString s = raw.toString().trimmed();
+            return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
+        }
+        return raw.toLongLong() != 0;
+    }
+    }
+    return raw;
+}
+
+QString lastError(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+} // namespace
+
+struct Dataset::Private {
+    Dataset* q = nullptr;
+    Database& db;
+    const TableDef* def = nullptr;
+    QString table;
+
+    // Physical columns.
+    std::vector<ColumnInfo> cols;
+    QHash<QString, int> colIndex; // lower-case name -> position
+    QString selectList; // "rowid, "c1", ..."
+
+    QString indexName;
+    const IndexDef* index = nullptr;
+    std::vector<OrderPart> order;
+
+    QPointer<Dataset> master;
+    QStringList masterFields;
+    QStringList detailFields;
+    QVariantList masterKey;
+    QVariantList rangeLow;
+    QVariantList rangeHigh;
+    bool hasRange = false;
+
+    // The WHERE clause of the current master key and range.
+    QString filter;
+    QVariantList filterParams;
+
+    bool active = false;
+    State state = State::Inactive;
+
+    qint64 curId = 0;
+    Row cur;
+    Row buf;
+    QVector<bool> modified;
+    bool dirty = false; // setValue() since edit()/insert()
+    qint64 savedId = 0; // current row before insert()
+    Row saved;
+    bool eof = true;
+    bool bof = true;
+
+    // Row ids of the current order and range, loaded on first need.
+    std::vector<qint64> ids;
+    bool idsValid = false;
+    int pos = -1; // position of curId in ids, -1 when not known yet
+    int posHint = 0;
+    mutable qint64 countCache = -1;
+
+    mutable QHash<qint64, Row> cache;
+    mutable QPair<qint64, qint64> cacheVersion { -1, -1 };
+    mutable std::optional<QSqlQuery> versionQuery;
+    mutable std::optional<QSqlQuery> byIdQuery;
+
+    Private(Dataset* owner, Database& database)
+        : q(owner)
+        , db(database)
+    {
+    }
+
+    [[noreturn]] void fail(const QString& message) const
+    {
+        throw DbError(QStringLiteral("%1: %2").arg(table, message));
+    }
+
+    void checkActive() const
+    {
+        if (!active)
+            fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    }
+
+    int column(const QString& field) const { return colIndex.value(field.toLower(), -1); }
+
+    int requireColumn(const QString& field) const
+    {
+        const int c = column(field);
+        if (c < 0)
+            fail(QStringLiteral("Field '%1' not found").arg(field));
+        return c;
+    }
+
+    QString quoted(int c) const { return Database::quote(cols[c].name); }
+
+    // Collation of a column in the current order (the index's), or binary.
+    bool nocaseOf(int c) const
+    {
+        for (const auto& p : order)
+            if (p.column == c)
+                return p.nocase;
+        return false;
+    }
+
+    QString expr(int c, bool nocase) const
+    {
+        return nocase ? quoted(c) + QStringLiteral(" COLLATE NOCASE") : quoted(c);
+    }
+
+    QString orderBy(bool reverse) const
+    {
+        QStringList parts;
+        for (const auto& p : order)
+            parts << expr(p.column, p.nocase)
+                    + ((p.descending != reverse) ? QStringLiteral(" DESC") : QString());
+        parts << (reverse ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+        return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+    }
+
+    // Conditions comparing one order component with a value, aware of nulls
+    // (they come first in ascending order).
+    QString eqCond(const OrderPart& p, const QVariant& v, QVariantList& params) const
+    {
+        if (v.isNull())
+            return quoted(p.column) + QStringLiteral(" IS NULL");
+        params << v;
+        return expr(p.column, p.nocase) + QStringLiteral(" = ?");
+    }
+
+    QString afterCond(const OrderPart& p, const QVariant& v, bool inclusive, QVariantList& params) const
+    {
+        const QString e = expr(p.column, p.nocase);
+        if (!p.descending) {
+            if (v.isNull())
+                return inclusive ? QStringLiteral("1") : quoted(p.column) + QStringLiteral(" IS NOT NULL");
+            params << v;
+            return e + (inclusive ? QStringLiteral(" >= ?") : QStringLiteral(" > ?"));
+        }
+        if (v.isNull())
+            return inclusive ? quoted(p.column) + QStringLiteral(" IS NULL") : QStringLiteral("0");
+        params << v;
+        return QStringLiteral("(%1 %2 ? OR %3 IS NULL)")
+            .arg(e, inclusive ? QStringLiteral("<=") : QStringLiteral("<"), quoted(p.column));
+    }
+
+    void loadColumns()
+    {
+        cols = db.columns(table);
+        if (cols.empty())
+            fail(QStringLiteral("Table does not exist"));
+        colIndex.clear();
+        QStringList names { QStringLiteral("rowid") };
+        for (int i = 0; i < int(cols.size()); ++i) {
+            colIndex.insert(cols[i].name.toLower(), i);
+            names << quoted(i);
+        }
+        selectList = names.join(QStringLiteral(", "));
+        versionQuery.reset();
+        byIdQuery.reset();
+    }
+
+    void buildOrder()
+    {
+        order.clear();
+        index = nullptr;
+        if (def)
+            index = def->index(indexName);
+        if (!index)
+            return;
+        for (const auto& comp : index->components) {
+            const int c = column(comp.field);
+            if (c < 0)
+                continue; // an older table without this field
+            if (cols[c].type == FieldType::AutoInc && !comp.descending && index->components.size() == 1)
+                continue; // the key is the rowid itself
+            OrderPart p;
+            p.column = c;
+            p.nocase = index->caseInsensitive && isText(cols[c].type);
+            p.descending = comp.descending;
+            order.push_back(p);
+        }
+    }
+
+    QVariantList currentMasterKey() const
+    {
+        QVariantList key;
+        if (!master || !master->isActive())
+            return key;
+        const State ms = master->state();
+        if (ms == State::Browse && master->isEmpty())
+            return key;
+        for (const auto& f : masterFields)
+            key << (master->hasField(f) ? master->value(f) : QVariant());
+        return key;
+    }
+
+    void buildFilter()
+    {
+        QStringList conds;
+        filterParams.clear();
+        if (master) {
+            bool none = masterKey.isEmpty();
+            for (const auto& v : masterKey)
+                if (v.isNull())
+                    none = true; // a member without a number has no detail rows
+            if (none) {
+                conds << QStringLiteral("0");
+            } else {
+                for (int i = 0; i < detailFields.size() && i < masterKey.size(); ++i) {
+                    const int c = column(detailFields.at(i));
+                    if (c < 0) {
+                        conds << QStringLiteral("0");
+                        continue;
+                    }
+                    conds << expr(c, nocaseOf(c)) + QStringLiteral(" = ?");
+                    filterParams << masterKey.at(i);
+                }
+            }
+        }
+        if (hasRange) {
+            for (int i = 0; i < int(order.size()); ++i) {
+                const OrderPart& p = order[i];
+                const QString e = expr(p.column, p.nocase);
+                if (i < rangeLow.size() && !rangeLow.at(i).isNull()) {
+                    conds << e + (p.descending ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+                    filterParams << rangeLow.at(i);
+                }
+                if (i < rangeHigh.size() && !rangeHigh.at(i).isNull()) {
+                    conds << e + (p.descending ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
+                    filterParams << rangeHigh.at(i);
+                }
+            }
+        }
+        filter = conds.join(QStringLiteral(" AND "));
+    }
+
+    QString where(const QString& extra) const
+    {
+        if (filter.isEmpty() && extra.isEmpty())
+            return {};
+        if (filter.isEmpty())
+            return QStringLiteral(" WHERE ") + extra;
+        if (extra.isEmpty())
+            return QStringLiteral(" WHERE ") + filter;
+        return QStringLiteral(" WHERE ") + filter + QStringLiteral(" AND (") + extra + QLatin1Char(')');
+    }
+
+    Row readRow(const QSqlQuery& query, qint64* id) const
+    {
+        *id = query.value(0).toLongLong();
+        Row r(int(cols.size()));
+        for (int i = 0; i < int(cols.size()); ++i)
+            r[i] = normalize(query.value(i + 1), cols[i].type);
+        return r;
+    }
+
+    // First row in order (or reversed) that satisfies the filter and `extra`.
+    bool fetchFirst(
+        const QString& extra, const QVariantList& extraParams, bool reverse, qint64* id, Row* row) const
+    {
+        const QString sql = QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
+                                .arg(selectList, Database::quote(table), where(extra), orderBy(reverse));
+        QSqlQuery query = db.exec(sql, filterParams + extraParams);
+        if (!query.next())
+            return false;
+        *row = readRow(query, id);
+        return true;
+    }
+
+    std::optional<Row> fetchById(qint64 id) const
+    {
+        if (!byIdQuery) {
+            byIdQuery.emplace(db.handle());
+            if (!byIdQuery->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                        .arg(selectList, Database::quote(table)))) {
+                const QString err = lastError(*byIdQuery);
+                byIdQuery.reset();
+                fail(err);
+            }
+        }
+        QSqlQuery& query = *byIdQuery;
+        query.bindValue(0, id);
+        if (!query.exec())
+            fail(lastError(query));
+        std::optional<Row> out;
+        if (query.next()) {
+            qint64 got = 0;
+            out = readRow(query, &got);
+        }
+        query.finish();
+        return out;
+    }
+
+    bool inFilter(qint64 id) const
+    {
+        if (filter.isEmpty())
+            return true;
+        const QString sql = QStringLiteral("SELECT 1 FROM %1%2")
+                                .arg(Database::quote(table), where(QStringLiteral("rowid = ?")));
+        QSqlQuery query = db.exec(sql, filterParams + QVariantList { id });
+        return query.next();
+    }
+
+    // Changes made on this connection, and commits by other connections.
+    QPair<qint64, qint64> dataVersion() const
+    {
+        if (!versionQuery) {
+            versionQuery.emplace(db.handle());
+            versionQuery->setForwardOnly(true);
+            if (!versionQuery->prepare(
+                    QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")))
+                fail(lastError(*versionQuery));
+        }
+        QSqlQuery& query = *versionQuery;
+        if (!query.exec())
+            fail(lastError(query));
+        QPair<qint64, qint64> v { -1, -1 };
+        if (query.next())
+            v = { query.value(0).toLongLong(), query.value(1).toLongLong() };
+        query.finish();
+        return v;
+    }
+
+    void checkCache() const
+    {
+        const auto v = dataVersion();
+        if (v != cacheVersion) {
+            cache.clear();
+            cacheVersion = v;
+        }
+    }
+
+    void fetchBatch(const std::vector<qint64>& batch) const
+    {
+        if (batch.empty())
+            return;
+        if (cache.size() + int(batch.size()) > CacheLimit)
+            cache.clear();
+        QStringList marks;
+        QVariantList params;
+        for (qint64 id : batch) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
+                                .arg(selectList, Database::quote(table), marks.join(QLatin1Char(',')));
+        QSqlQuery query = db.exec(sql, params);
+        while (query.next()) {
+            qint64 id = 0;
+            Row r = readRow(query, &id);
+            cache.insert(id, r);
+        }
+    }
+
+    // The row at a position of the id list through the page cache; the batch
+    // reaches ahead in the direction of travel.
+    std::optional<Row> rowAtPos(int p, int direction) const
+    {
+        const qint64 id = ids[p];
+        auto it = cache.constFind(id);
+        if (it != cache.constEnd())
+            return *it;
+        std::vector<qint64> batch;
+        int from = direction >= 0 ? p : std::max(0, p - BatchSize + 1);
+        if (direction == 0)
+            from = std::max(0, p - BatchSize / 4);
+        const int to = std::min(int(ids.size()), from + BatchSize);
+        for (int i = from; i < to; ++i)
+            if (!cache.contains(ids[i]))
+                batch.push_back(ids[i]);
+        fetchBatch(batch);
+        it = cache.constFind(id);
+        if (it != cache.constEnd())
+            return *it;
+        return std::nullopt;
+    }
+
+    void ensureIds()
+    {
+        if (idsValid)
+            return;
+        ids.clear();
+        const QString sql = QStringLiteral("SELECT rowid FROM %1%2%3")
+                                .arg(Database::quote(table), where({}), orderBy(false));
+        QSqlQuery query = db.exec(sql, filterParams);
+        while (query.next())
+            ids.push_back(query.value(0).toLongLong());
+        idsValid = true;
+        countCache = qint64(ids.size());
+        pos = -1;
+        locatePos();
+    }
+
+    void locatePos()
+    {
+        if (!idsValid || curId == 0) {
+            pos = -1;
+            return;
+        }
+        if (pos >= 0 && pos < int(ids.size()) && ids[pos] == curId)
+            return;
+        auto it = std::find(ids.begin(), ids.end(), curId);
+        pos = it == ids.end() ? -1 : int(it - ids.begin());
+    }
+
+    int currentPos()
+    {
+        if (curId == 0)
+            return -1;
+        ensureIds();
+        locatePos();
+        return pos;
+    }
+
+    void setCurrent(qint64 id, const Row& row, int position)
+    {
+        curId = id;
+        cur = row;
+        pos = position;
+        if (position >= 0)
+            posHint = position;
+    }
+
+    void clearCurrent()
+    {
+        curId = 0;
+        cur = Row(int(cols.size()));
+        pos = -1;
+        eof = bof = true;
+    }
+
+    // Moves to the first existing row from position p on in `direction`.
+    bool moveToPos(int p, int direction)
+    {
+        checkCache();
+        while (p >= 0 && p < int(ids.size())) {
+            const std::optional<Row> r = rowAtPos(p, direction);
+            if (r) {
+                setCurrent(ids[p], *r, p);
+                return true;
+            }
+            p += direction > 0 ? 1 : -1; // deleted behind our back
+        }
+        return false;
+    }
+
+    void invalidateRows()
+    {
+        idsValid = false;
+        ids.clear();
+        pos = -1;
+        countCache = -1;
+    }
+
+    // After the current row left the filter or was deleted: the row now at
+    // the same position, else the last one.
+    void settleNearHint(int hint)
+    {
+        ensureIds();
+        if (ids.empty()) {
+            clearCurrent();
+            return;
+        }
+        const int p = std::clamp(hint, 0, int(ids.size()) - 1);
+        if (!moveToPos(p, 1) && !moveToPos(p, -1))
+            clearCurrent();
+        else
+            eof = bof = false;
+    }
+
+    void loadFirst()
+    {
+        qint64 id = 0;
+        Row row;
+        if (fetchFirst({}, {}, false, &id, &row)) {
+            setCurrent(id, row, idsValid ? 0 : -1);
+            locatePos();
+            bof = true;
+            eof = false;
+        } else {
+            clearCurrent();
+        }
+    }
+
+    bool editing() const { return state == State::Edit || state == State::Insert; }
+
+    QVariant convert(int c, const QVariant& value) const
+    {
+        if (!value.isValid() || value.isNull())
+            return {};
+        const ColumnInfo& col = cols[c];
+        const bool textIn = value.typeId() == QMetaType::QString;
+        switch (col.type) {
+        case FieldType::Alpha: {
+            const QString s = value.toString();
+            return col.size > 0 ? Cp949Truncate(s, col.size) : s;
+        }
+        case FieldType::Memo:
+            return value.toString();
+        case FieldType::Number: {
+            if (textIn) {
+                const QString s = value.toString().trimmed();
+                if (s.isEmpty())
+                    return {};
+                bool ok = false;
+                const double d = s.toDouble(&ok);
+                if (!ok)
+                    fail(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+                return d;
+            }
+            bool ok = false;
+            const double d = value.toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
+            return d;
+        }
+        case FieldType::Integer: {
+            if (textIn) {
+                const QString s = value.toString().trimmed();
+                if (s.isEmpty())
+                    return {};
+                bool ok = false;
+                const int i = s.toInt(&ok);
+                if (!ok)
+                    fail(QStringLiteral("'%1' is not a valid integer value").arg(s));
+                return i;
+            }
+            if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+                return int(qRound64(value.toDouble()));
+            bool ok = false;
+            const int i = value.toInt(&ok);
+            if (!ok)
+                fail(QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+            return i;
+        }
+        case FieldType::Logical:
+            return normalize(value, FieldType::Logical).toBool() ? 1 : 0;
+        case FieldType::AutoInc:
+            fail(QStringLiteral("Field '%1' cannot be modified").arg(col.name));
+        }
+        return value;
+    }
+
+    // Runs a write as one committed step, or as part of the caller's open transaction.
+    template <typename F> void writeStep(F&& f)
+    {
+        db.exec(QStringLiteral("SAVEPOINT dataset_write"));
+        try {
+            f();
+            db.exec(QStringLiteral("RELEASE dataset_write"));
+        } catch (...) {
+            try {
+                db.exec(QStringLiteral("ROLLBACK TO dataset_write"));
+                db.exec(QStringLiteral("RELEASE dataset_write"));
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+
+    bool touchesOrderOrFilter() const
+    {
+        for (int i = 0; i < modified.size(); ++i) {
+            if (!modified[i])
+                continue;
+            for (const auto& p : order)
+                if (p.column == i)
+                    return true;
+            for (const auto& f : detailFields)
+                if (column(f) == i)
+                    return true;
+        }
+        return false;
+    }
+
+    void resetEditBuffers()
+    {
+        dirty = false;
+        buf.clear();
+        modified.clear();
+        saved.clear();
+        savedId = 0;
+    }
+};
+
+Dataset::Dataset(Database& db, const QString& table, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(this, db))
+{
+    d->def = Schema::table(table);
+    d->table = d->def ? d->def->name : Schema::baseName(table);
+    setObjectName(d->table);
+}
+
+Dataset::~Dataset() = default;
+
+Database& Dataset::database() const
+{
+    return d->db;
+}
+
+QString Dataset::tableName() const
+{
+    return d->table;
+}
+
+const TableDef* Dataset::def() const
+{
+    return d->def;
+}
+
+void Dataset::setIndexName(const QString& index)
+{
+    if (!index.isEmpty() && (!d->def || !d->def->index(index)))
+        d->fail(QStringLiteral("Index '%1' not found").arg(index));
+    if (d->active && d->editing())
+        checkBrowseMode();
+    d->indexName = index;
+    if (!d->active)
+        return;
+    d->buildOrder();
+    d->buildFilter();
+    d->invalidateRows();
+    if (d->curId == 0)
+        d->loadFirst();
+    Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+}
+
+QString Dataset::indexName() const
+{
+    return d->indexName;
+}
+
+void Dataset::setMaster(Dataset* master, const QStringList& masterFields, const QStringList& detailFields)
+{
+    if (d->master)
+        disconnect(d->master, nullptr, this, nullptr);
+    d->master = master;
+    d->masterFields = masterFields;
+    d->detailFields = detailFields;
+    if (master) {
+        auto follow = [this](bool force) {
+            const QVariantList key = d->currentMasterKey();
+            if (!force && key == d->masterKey)
+                return;
+            if (d->active && d->editing())
+                checkBrowseMode();
+            d->masterKey = key;
+            if (!d->active)
+                return;
+            d->buildFilter();
+            d->invalidateRows();
+            d->loadFirst();
+            Q_EMIT rowsChanged();
+            Q_EMIT currentChanged();
+        };
+        connect(master, &Dataset::currentChanged, this, [follow] { follow(false); });
+        connect(master, &Dataset::rowsChanged, this, [follow] { follow(true); });
+        connect(master, &Dataset::fieldChanged, this, [this, follow](const QString& field) {
+            for (const auto& f : d->masterFields)
+                if (f.compare(field, Qt::CaseInsensitive) == 0) {
+                    follow(false);
+                    return;
+                }
+        });
+        connect(master, &QObject::destroyed, this, [this] {
+            d->masterKey.clear();
+            if (d->active) {
+                d->buildFilter();
+                d->invalidateRows();
+                d->loadFirst();
+                Q_EMIT rowsChanged();
+                Q_EMIT currentChanged();
+            }
+        });
+    }
+    d->masterKey = d->currentMasterKey();
+    if (d->active) {
+        d->buildFilter();
+        d->invalidateRows();
+        d->loadFirst();
+        Q_EMIT rowsChanged();
+        Q_EMIT currentChanged();
+    }
+}
+
+Dataset* Dataset::master() const
+{
+    return d->master;
+}
+
+void Dataset::setRange(const QVariantList& low, const QVariantList& high)
+{
+    if (d->active && d->editing())
+        checkBrowseMode();
+    d->rangeLow = low;
+    d->rangeHigh = high;
+    d->hasRange = true;
+    if (!d->active)
+        return;
+    d->buildFilter();
+    d->invalidateRows();
+    d->loadFirst();
+    Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+}
+
+void Dataset::cancelRange()
+{
+    if (!d->hasRange)
+        return;
+    if (d->active && d->editing())
+        checkBrowseMode();
+    d->hasRange = false;
+    d->rangeLow.clear();
+    d->rangeHigh.clear();
+    if (!d->active)
+        return;
+    d->buildFilter();
+    d->invalidateRows();
+    if (d->curId == 0)
+        d->loadFirst();
+    Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+}
+
+void Dataset::open()
+{
+    if (d->active)
+        return;
+    d->loadColumns();
+    d->buildOrder();
+    d->masterKey = d->currentMasterKey();
+    d->buildFilter();
+    d->invalidateRows();
+    d->cache.clear();
+    d->cacheVersion = { -1, -1 };
+    d->resetEditBuffers();
+    d->active = true;
+    d->state = State::Browse;
+    try {
+        d->loadFirst();
+    } catch (...) {
+        d->active = false;
+        d->state = State::Inactive;
+        throw;
+    }
+    Q_EMIT stateChanged();
+    Q_EMIT afterOpen();
+    Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+}
+
+void Dataset::close()
+{
+    if (!d->active)
+        return;
+    Q_EMIT beforeClose();
+    d->active = false;
+    d->state = State::Inactive;
+    d->resetEditBuffers();
+    d->invalidateRows();
+    d->cache.clear();
+    d->versionQuery.reset();
+    d->byIdQuery.reset();
+    d->curId = 0;
+    d->cur.clear();
+    d->eof = d->bof = true;
+    Q_EMIT stateChanged();
+    Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+}
+
+bool Dataset::isActive() const
+{
+    return d->active;
+}
+
+void Dataset::refresh()
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    const int hint = d->pos >= 0 ? d->pos : d->posHint;
+    d->masterKey = d->master ? d->currentMasterKey() : QVariantList();
+    d->buildFilter();
+    d->invalidateRows();
+    d->cache.clear();
+    if (d->curId != 0) {
+        std::optional<Row> row = d->inFilter(d->curId) ? d->fetchById(d->curId) : std::nullopt;
+        if (row)
+            d->setCurrent(d->curId, *row, -1);
+        else
+            d->settleNearHint(hint);
+    } else {
+        d->loadFirst();
+    }
+    Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+}
+
+void Dataset::first()
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    if (d->idsValid) {
+        if (!d->moveToPos(0, 1))
+            d->clearCurrent();
+        d->bof = true;
+        d->eof = d->curId == 0;
+    } else {
+        d->loadFirst();
+    }
+    Q_EMIT currentChanged();
+}
+
+void Dataset::last()
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    bool found = false;
+    if (d->idsValid) {
+        found = d->moveToPos(int(d->ids.size()) - 1, -1);
+    } else {
+        qint64 id = 0;
+        Row row;
+        found = d->fetchFirst({}, {}, true, &id, &row);
+        if (found)
+            d->setCurrent(id, row, -1);
+    }
+    if (!found)
+        d->clearCurrent();
+    d->eof = true;
+    d->bof = !found;
+    Q_EMIT currentChanged();
+}
+
+void Dataset::next()
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    if (d->curId == 0) {
+        d->eof = true;
+        return;
+    }
+    int p = d->currentPos();
+    if (p < 0) {
+        // The current row is no longer part of the order: start over.
+        first();
+        return;
+    }
+    if (p + 1 >= int(d->ids.size()) || !d->moveToPos(p + 1, 1)) {
+        d->eof = true;
+        d->bof = false;
+        return;
+    }
+    d->eof = d->bof = false;
+    Q_EMIT currentChanged();
+}
+
+void Dataset::prior()
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    if (d->curId == 0) {
+        d->bof = true;
+        return;
+    }
+    int p = d->currentPos();
+    if (p < 0) {
+        first();
+        return;
+    }
+    if (p == 0 || !d->moveToPos(p - 1, -1)) {
+        d->bof = true;
+        d->eof = false;
+        return;
+    }
+    d->eof = d->bof = false;
+    Q_EMIT currentChanged();
+}
+
+bool Dataset::eof() const
+{
+    return !d->active || d->eof || d->curId == 0;
+}
+
+bool Dataset::bof() const
+{
+    return !d->active || d->bof || d->curId == 0;
+}
+
+bool Dataset::isEmpty() const
+{
+    return !d->active || d->curId == 0;
+}
+
+int Dataset::recordCount() const
+{
+    if (!d->active)
+        return 0;
+    if (d->idsValid)
+        return int(d->ids.size());
+    if (d->countCache < 0) {
+        const QString sql
+            = QStringLiteral("SELECT count(*) FROM %1%2").arg(Database::quote(d->table), d->where({}));
+        d->countCache = d->db.scalar(sql, d->filterParams).toLongLong();
+    }
+    return int(d->countCache);
+}
+
+int Dataset::recNo() const
+{
+    if (!d->active || d->state == State::Insert)
+        return -1;
+    return d->currentPos();
+}
+
+void Dataset::setRecNo(int row)
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    d->ensureIds();
+    if (row < 0 || row >= int(d->ids.size()))
+        return;
+    if (row == d->currentPos())
+        return;
+    if (d->moveToPos(row, 1) || d->moveToPos(row, -1)) {
+        d->eof = d->bof = false;
+        Q_EMIT currentChanged();
+    }
+}
+
+qint64 Dataset::rowId() const
+{
+    return d->active ? d->curId : 0;
+}
+
+bool Dataset::gotoRowId(qint64 id)
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    if (id <= 0 || !d->inFilter(id))
+        return false;
+    const std::optional<Row> row = d->fetchById(id);
+    if (!row)
+        return false;
+    d->setCurrent(id, *row, -1);
+    d->locatePos();
+    d->eof = d->bof = false;
+    Q_EMIT currentChanged();
+    return true;
+}
+
+bool Dataset::findKey(const QVariantList& values)
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    if (values.size() > int(d->order.size())) {
+        // The primary order of an auto-increment key is the rowid itself.
+        if (d->order.empty() && values.size() == 1)
+            return gotoRowId(values.first().toLongLong());
+        d->fail(QStringLiteral("Too many key values for the index"));
+    }
+    QStringList conds;
+    QVariantList params;
+    for (int i = 0; i < values.size(); ++i)
+        conds << d->eqCond(d->order[i], values.at(i), params);
+    qint64 id = 0;
+    Row row;
+    if (!d->fetchFirst(conds.join(QStringLiteral(" AND ")), params, false, &id, &row))
+        return false;
+    d->setCurrent(id, row, -1);
+    d->locatePos();
+    d->eof = d->bof = false;
+    Q_EMIT currentChanged();
+    return true;
+}
+
+void Dataset::findNearest(const QVariantList& values)
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    if (d->order.empty() && values.size() == 1) {
+        // Primary order by the auto-increment key.
+        qint64 id = 0;
+        Row row;
+        if (d->fetchFirst(QStringLiteral("rowid >= ?"), { values.first() }, false, &id, &row)) {
+            d->setCurrent(id, row, -1);
+            d->locatePos();
+            d->eof = d->bof = false;
+            Q_EMIT currentChanged();
+        } else {
+            last();
+        }
+        return;
+    }
+    const int k = std::min(int(values.size()), int(d->order.size()));
+    // The first row at or after the key is the first match of these steps, each
+    // an equal prefix and one bound on the next component (index friendly).
+    for (int step = k; step >= 1; --step) {
+        QStringList conds;
+        QVariantList params;
+        for (int i = 0; i < step - 1; ++i)
+            conds << d->eqCond(d->order[i], values.at(i), params);
+        conds << d->afterCond(d->order[step - 1], values.at(step - 1), step == k, params);
+        qint64 id = 0;
+        Row row;
+        if (d->fetchFirst(conds.join(QStringLiteral(" AND ")), params, false, &id, &row)) {
+            d->setCurrent(id, row, -1);
+            d->locatePos();
+            d->eof = d->bof = false;
+            Q_EMIT currentChanged();
+            return;
+        }
+    }
+    if (k == 0) {
+        first();
+        return;
+    }
+    last();
+}
+
+bool Dataset::locate(const QString& fields, const QVariantList& values, LocateOptions options)
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        d->fail(QStringLiteral("Locate: %1 fields but %2 values").arg(names.size()).arg(values.size()));
+    QStringList conds;
+    QVariantList params;
+    for (int i = 0; i < names.size(); ++i) {
+        const int c = d->requireColumn(names.at(i).trimmed());
+        const QVariant& v = values.at(i);
+        const bool text = isText(d->cols[c].type);
+        const QString col = d->quoted(c);
+        if (v.isNull() || (text && v.toString().isEmpty() && !options.partialKey)) {
+            conds << (text ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(col)
+                           : col + QStringLiteral(" IS NULL"));
+            continue;
+        }
+        const QString coll = options.caseInsensitive && text ? QStringLiteral(" COLLATE NOCASE") : QString();
+        if (options.partialKey && text) {
+            const QString s = v.toString();
+            if (s.isEmpty())
+                continue;
+            conds << QStringLiteral("substr(%1, 1, ?) = ?%2").arg(col, coll);
+            params << s.size() << s;
+        } else {
+            conds << col + QStringLiteral(" = ?") + coll;
+            params << v;
+        }
+    }
+    qint64 id = 0;
+    Row row;
+    if (!d->fetchFirst(conds.join(QStringLiteral(" AND ")), params, false, &id, &row))
+        return false;
+    d->setCurrent(id, row, -1);
+    d->locatePos();
+    d->eof = d->bof = false;
+    Q_EMIT currentChanged();
+    return true;
+}
+
+bool Dataset::locate(const QString& fields, const QVariantList& values)
+{
+    return locate(fields, values, LocateOptions());
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList out;
+    for (const auto& c : d->cols)
+        out << c.name;
+    return out;
+}
+
+bool Dataset::hasField(const QString& field) const
+{
+    return d->column(field) >= 0;
+}
+
+int Dataset::fieldCount() const
+{
+    return int(d->cols.size());
+}
+
+int Dataset::fieldIndex(const QString& field) const
+{
+    return d->column(field);
+}
+
+FieldType Dataset::fieldType(const QString& field) const
+{
+    return d->cols[d->requireColumn(field)].type;
+}
+
+int Dataset::fieldSize(const QString& field) const
+{
+    return d->cols[d->requireColumn(field)].size;
+}
+
+const FieldDef* Dataset::fieldDef(const QString& field) const
+{
+    return d->def ? d->def->field(field) : nullptr;
+}
+
+QVariant Dataset::value(const QString& field) const
+{
+    const int c = d->requireColumn(field);
+    const Row& r = d->editing() ? d->buf : d->cur;
+    return c < r.size() ? r[c] : QVariant();
+}
+
+bool Dataset::isNull(const QString& field) const
+{
+    return value(field).isNull();
+}
+
+QString Dataset::asString(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return {};
+    switch (fieldType(field)) {
+    case FieldType::Number:
+        return FormatNumber(v.toDouble(), QString());
+    case FieldType::Logical:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+double Dataset::asFloat(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const double x
+        = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    return ok ? x : 0;
+}
+
+int Dataset::asInteger(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return int(qRound64(v.toDouble()));
+    bool ok = false;
+    const int x = v.toInt(&ok);
+    if (ok)
+        return x;
+    const double f = v.toString().trimmed().toDouble(&ok);
+    return ok ? int(qRound64(f)) : 0;
+}
+
+bool Dataset::asBoolean(const QString& field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? false : normalize(v, FieldType::Logical).toBool();
+}
+
+QString Dataset::displayText(const QString& field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return {};
+    const FieldType t = fieldType(field);
+    if (isNumeric(t)) {
+        const FieldDef* f = fieldDef(field);
+        return FormatNumber(v.toDouble(), f ? f->displayFormat : QString());
+    }
+    return asString(field);
+}
+
+void Dataset::setValue(const QString& field, const QVariant& value)
+{
+    d->checkActive();
+    if (!d->editing())
+        d->fail(QStringLiteral("Dataset not in edit or insert mode"));
+    const int c = d->requireColumn(field);
+    d->buf[c] = d->convert(c, value);
+    d->modified[c] = true;
+    d->dirty = true;
+    Q_EMIT fieldChanged(d->cols[c].name);
+}
+
+QVariant Dataset::valueAt(int row, int fieldIndex) const
+{
+    if (!d->active || row < 0 || fieldIndex < 0 || fieldIndex >= int(d->cols.size()))
+        return {};
+    d->ensureIds();
+    if (row >= int(d->ids.size()))
+        return {};
+    const qint64 id = d->ids[row];
+    if (id == d->curId && d->state != State::Insert)
+        return d->editing() ? d->buf[fieldIndex] : d->cur[fieldIndex];
+    auto it = d->cache.constFind(id);
+    if (it == d->cache.constEnd()) {
+        d->checkCache();
+        const std::optional<Row> r = d->rowAtPos(row, 0);
+        return r ? r->at(fieldIndex) : QVariant();
+    }
+    return it->at(fieldIndex);
+}
+
+Dataset::State Dataset::state() const
+{
+    return d->state;
+}
+
+bool Dataset::isModified() const
+{
+    return d->editing() && d->dirty;
+}
+
+void Dataset::edit()
+{
+    d->checkActive();
+    if (d->editing())
+        return;
+    if (d->curId == 0) {
+        insert();
+        return;
+    }
+    // Edit what is stored now, not what was read earlier.
+    if (const std::optional<Row> fresh = d->fetchById(d->curId))
+        d->cur = *fresh;
+    d->buf = d->cur;
+    d->modified = QVector<bool>(int(d->cols.size()), false);
+    d->state = State::Edit;
+    Q_EMIT stateChanged();
+}
+
+void Dataset::insert()
+{
+    d->checkActive();
+    if (d->editing())
+        checkBrowseMode();
+    d->savedId = d->curId;
+    d->saved = d->cur;
+    d->buf = Row(int(d->cols.size()));
+    d->modified = QVector<bool>(int(d->cols.size()), false);
+    // A new detail row belongs to the current master row.
+    if (d->master) {
+        for (int i = 0; i < d->detailFields.size() && i < d->masterKey.size(); ++i) {
+            const int c = d->column(d->detailFields.at(i));
+            if (c >= 0 && !d->masterKey.at(i).isNull()) {
+                d->buf[c] = d->convert(c, d->masterKey.at(i));
+                d->modified[c] = true;
+            }
+        }
+    }
+    d->state = State::Insert;
+    Q_EMIT stateChanged();
+    Q_EMIT currentChanged();
+}
+
+void Dataset::append()
+{
+    insert();
+}
+
+void Dataset::post()
+{
+    d->checkActive();
+    if (!d->editing())
+        return;
+    const bool inserting = d->state == State::Insert;
+    QStringList names;
+    QVariantList params;
+    for (int i = 0; i < d->modified.size(); ++i) {
+        if (!d->modified[i] || d->cols[i].type == FieldType::AutoInc)
+            continue;
+        names << d->quoted(i);
+        params << d->buf[i];
+    }
+    if (!inserting && names.isEmpty()) {
+        // Nothing changed.
+        d->state = State::Browse;
+        d->resetEditBuffers();
+        Q_EMIT stateChanged();
+        return;
+    }
+    const QString table = Database::quote(d->table);
+    qint64 id = d->curId;
+    d->writeStep([&] {
+        if (inserting) {
+            QString sql;
+            if (names.isEmpty()) {
+                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+            } else {
+                QStringList marks;
+                for (int i = 0; i < names.size(); ++i)
+                    marks << QStringLiteral("?");
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            }
+            QSqlQuery query = d->db.exec(sql, params);
+            id = query.lastInsertId().toLongLong();
+            if (id <= 0)
+                id = d->db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+        } else {
+            QStringList sets;
+            for (const auto& n : names)
+                sets << n + QStringLiteral(" = ?");
+            d->db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                           .arg(table, sets.join(QStringLiteral(", "))),
+                params + QVariantList { id });
+        }
+    });
+
+    const bool reorder = inserting || d->touchesOrderOrFilter();
+    const int hint = d->pos >= 0 ? d->pos : d->posHint;
+    d->state = State::Browse;
+    d->resetEditBuffers();
+    d->cache.remove(id);
+    d->cacheVersion = d->dataVersion(); // our own write leaves the other cached rows valid
+
+    const std::optional<Row> row = d->fetchById(id);
+    if (reorder) {
+        d->invalidateRows();
+        if (row && d->inFilter(id)) {
+            d->setCurrent(id, *row, -1);
+        } else {
+            d->curId = 0;
+            d->settleNearHint(hint);
+        }
+    } else if (row) {
+        d->setCurrent(id, *row, d->pos);
+    }
+    d->eof = d->bof = false;
+    Q_EMIT stateChanged();
+    Q_EMIT afterPost();
+    if (reorder)
+        Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+}
+
+void Dataset::checkBrowseMode()
+{
+    // A change is kept when leaving the row; a row nobody wrote into is dropped.
+    if (d->dirty)
+        post();
+    else
+        cancel();
+}
+
+void Dataset::cancel()
+{
+    if (!d->active || !d->editing())
+        return;
+    if (d->state == State::Insert) {
+        d->curId = d->savedId;
+        d->cur = d->saved;
+        d->locatePos();
+    }
+    d->state = State::Browse;
+    d->resetEditBuffers();
+    Q_EMIT stateChanged();
+    Q_EMIT currentChanged();
+}
+
+void Dataset::remove()
+{
+    d->checkActive();
+    if (d->state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (d->state == State::Edit)
+        cancel();
+    if (d->curId == 0)
+        d->fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const qint64 id = d->curId;
+    const int p = d->currentPos();
+    d->writeStep([&] {
+        d->db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quote(d->table)), { id });
+    });
+    d->cache.remove(id);
+    d->cacheVersion = d->dataVersion();
+    if (p >= 0) {
+        d->ids.erase(d->ids.begin() + p);
+        d->countCache = qint64(d->ids.size());
+    } else {
+        d->invalidateRows();
+    }
+    d->curId = 0;
+    d->settleNearHint(p >= 0 ? p : d->posHint);
+    Q_EMIT afterDelete();
+    Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+}
