@@ -117,8 +117,17 @@ void TestClearData::deletePeriod()
 
     AppEnv env;
     QVERIFY(env.ok);
-    for (const QString& date : {u"2023-12-31"_s, u"2024-01-01"_s, u"2024-01-10"_s, u"2024-01-11"_s})
-        env.db.exec(u"INSERT INTO %1 (Gono, %2) VALUES (?, ?)"_s.arg(table, dateField), {u"000001"_s, date});
+    // One member, so the member's detail tables show the rows.
+    env.db.exec(u"INSERT INTO GoMast (Gono, Name) VALUES ('000001', '가')"_s);
+    Dm->DbGomast->refresh();
+    Dm->DbGomast->first();
+    const bool perMember = env.db.hasColumn(table, u"Gono"_s);
+    for (const QString& date : {u"2023-12-31"_s, u"2024-01-01"_s, u"2024-01-10"_s, u"2024-01-11"_s}) {
+        if (perMember)
+            env.db.exec(u"INSERT INTO %1 (Gono, %2) VALUES (?, ?)"_s.arg(table, dateField), {u"000001"_s, date});
+        else
+            env.db.exec(u"INSERT INTO %1 (%2) VALUES (?)"_s.arg(table, dateField), {date});
+    }
     Dataset* ds = Dm->table(dataset);
     QVERIFY(ds);
     ds->refresh();
@@ -145,6 +154,9 @@ void TestClearData::registryAmountsZeroed()
 {
     AppEnv env;
     QVERIFY(env.ok);
+    env.db.exec(u"INSERT INTO GoMast (Gono, Name) VALUES ('000001', '가')"_s);
+    Dm->DbGomast->refresh();
+    Dm->DbGomast->first();
     for (const QString& date : {u"2023-12-31"_s, u"2024-01-05"_s, u"2024-01-11"_s})
         env.db.exec(u"INSERT INTO Registry (Gono, GDate, OutPay, InPay, MiPay, Point) VALUES (?, ?, 100, 70, 30, 5)"_s,
                     {u"000001"_s, date});

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -453,11 +454,12 @@ void TestMainWindow::updateUtilityStartsAndEndsSession()
     QCOMPARE(App::LoggedIn, false);
     QVERIFY(!IniFile::keyExists(IniPath(), u"LastExec"_s, u"0"_s));
     // The utility runs in the program folder.
-    QTRY_VERIFY(QFile::exists(env.path(u"started.txt"_s)));
-    QFile started(env.path(u"started.txt"_s));
-    QTRY_VERIFY(started.open(QIODevice::ReadOnly) && started.size() > 0);
-    QCOMPARE(QDir(QString::fromLocal8Bit(started.readAll().trimmed())).canonicalPath(),
-             QDir(env.dir.path()).canonicalPath());
+    auto startedIn = [&] {
+        QFile started(env.path(u"started.txt"_s));
+        return started.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(started.readAll().trimmed()) : QString();
+    };
+    QTRY_VERIFY(!startedIn().isEmpty());
+    QCOMPARE(QDir(startedIn()).canonicalPath(), QDir(env.dir.path()).canonicalPath());
     QCOMPARE(env.prompts.shown().size(), 0);
 }
 
