@@ -128,7 +128,7 @@ struct Dataset::Private {
 
     [[noreturn]] void fail(const QString& message) const
     {
-        throw DbError(QStringLiteral("%1: %2").arg(table, message));
+        throw DbError(QStringLiteral("%1: %2").arg(q->objectName(), message));
     }
 
     void checkActive() const
@@ -686,6 +686,11 @@ void Dataset::setIndexName(const QString& index)
 QString Dataset::indexName() const
 {
     return d->indexName;
+}
+
+QString Dataset::orderBySql() const
+{
+    return d->orderBy(false).mid(QStringLiteral(" ORDER BY ").size());
 }
 
 void Dataset::setMaster(Dataset* master, const QStringList& masterFields, const QStringList& detailFields)

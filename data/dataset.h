@@ -42,6 +42,10 @@ public:
     // Order: "" is the primary order. Changing it keeps the current row.
     void setIndexName(const QString& index);
     QString indexName() const;
+    // The ORDER BY terms of the current order, as the index has them (collation,
+    // direction) with rowid last: a statement that wants rows in this dataset's
+    // order walks the same index. Valid once the dataset is open.
+    QString orderBySql() const;
 
     // Master-detail: only rows whose detailFields equal masterFields of the
     // master's current row; follows every move of the master. The dataset's

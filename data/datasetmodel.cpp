@@ -19,7 +19,6 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
     if (!dataset)
         return;
     connect(dataset, &Dataset::rowsChanged, this, &DatasetModel::reset);
-    connect(dataset, &Dataset::afterOpen, this, &DatasetModel::reset);
     connect(dataset, &Dataset::currentChanged, this, &DatasetModel::currentMoved);
     connect(dataset, &Dataset::fieldChanged, this, &DatasetModel::currentMoved);
     reset();

@@ -19,11 +19,13 @@ inline QString testTempBase()
 
 inline void createSchema(Database& db)
 {
+    Transaction tx(db); // one commit instead of one per statement
     for (const auto& t : Schema::tables()) {
         db.createTable(t);
         for (const auto& idx : t.indexes)
             db.createIndex(t, idx);
     }
+    tx.commit();
 }
 
 struct TestDb {

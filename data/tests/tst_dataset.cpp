@@ -62,6 +62,7 @@ private Q_SLOTS:
     void rangeLimitsRows();
     void writeJoinsOpenTransaction();
     void modelOverDataset();
+    void detailModelFollowsMaster();
     void durableAfterKill();
     void manyRows();
 };
@@ -206,30 +207,42 @@ void TestDataset::orderUsesIndex_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("index");
-    QTest::addColumn<QString>("orderBy");
-    QTest::newRow("name") << u"GoMast"_s << u"IName"_s << QStringLiteral(R"("Name" COLLATE NOCASE, rowid)");
-    QTest::newRow("detail") << u"Visit"_s << u"IGono_InDate"_s
-                            << QStringLiteral(
-                                   R"("Gono" COLLATE NOCASE, "InDate" COLLATE NOCASE DESC, rowid)");
-    QTest::newRow("account date") << u"Account"_s << u"iGDate"_s
-                                  << QStringLiteral(R"("GDate" COLLATE NOCASE, "Num", rowid)");
+    for (const auto& t : Schema::tables())
+        for (const auto& idx : t.indexes)
+            QTest::newRow(qPrintable(t.name + u'.' + (idx.name.isEmpty() ? u"PRIMARY"_s : idx.name)))
+                << t.name << idx.name;
 }
 
-// The order the dataset asks for is the order of the physical index, so the
-// engine walks the index instead of sorting.
+// The dataset's order is the order of the physical index, so the engine walks
+// the index instead of sorting, also within one member's rows.
 void TestDataset::orderUsesIndex()
 {
     QFETCH(QString, table);
     QFETCH(QString, index);
-    QFETCH(QString, orderBy);
     TestDb t;
-    QSqlQuery q = t.db.exec(
-        QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid FROM %1 ORDER BY %2").arg(table, orderBy));
-    QString plan;
-    while (q.next())
-        plan += q.value(3).toString() + QLatin1Char('\n');
-    QVERIFY2(plan.contains(Database::indexName(table, index)), qPrintable(plan));
-    QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
+    Dataset ds(t.db, table);
+    ds.setIndexName(index);
+    ds.open();
+    const TableDef* def = Schema::table(table);
+    const IndexDef* idx = def->index(index);
+    const QString first = idx->components.front().field;
+    const QString collate = idx->caseInsensitive && def->field(first)->type == FieldType::Alpha
+        ? u" COLLATE NOCASE"_s
+        : QString();
+    const QStringList statements {
+        u"SELECT rowid FROM %1 ORDER BY %2"_s.arg(table, ds.orderBySql()),
+        u"SELECT * FROM %1 WHERE %3%4 = '1' ORDER BY %2 LIMIT 1"_s.arg(
+            table, ds.orderBySql(), Database::quote(first), collate),
+    };
+    for (const auto& sql : statements) {
+        QSqlQuery q = t.db.exec(u"EXPLAIN QUERY PLAN "_s + sql);
+        QString plan;
+        while (q.next())
+            plan += q.value(3).toString() + u'\n';
+        QVERIFY2(!plan.contains(u"TEMP B-TREE"_s), qPrintable(sql + u'\n' + plan));
+        if (!index.isEmpty() && !idx->primary)
+            QVERIFY2(plan.contains(Database::indexName(table, index)), qPrintable(sql + u'\n' + plan));
+    }
 }
 
 void TestDataset::findKey_data()
@@ -810,6 +823,47 @@ void TestDataset::modelOverDataset()
 
     ds.close();
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestDataset::detailModelFollowsMaster()
+{
+    TestDb t;
+    addMembers(t);
+    const QStringList f { u"Gono"_s, u"GDate"_s, u"Pay"_s };
+    t.insert(u"RacaUsed"_s, f, { u"0001"_s, u"2024-01-01"_s, 10000.0 });
+    t.insert(u"RacaUsed"_s, f, { u"0001"_s, u"2024-02-01"_s, 20000.0 });
+    t.insert(u"RacaUsed"_s, f, { u"0002"_s, u"2024-03-01"_s, 1234567.0 });
+    Dataset members(t.db, u"GoMast"_s);
+    members.setIndexName(u"IGono"_s);
+    Dataset lockers(t.db, u"RacaUsed"_s);
+    lockers.setIndexName(u"IGono_GDate"_s);
+    lockers.setMaster(&members, { u"Gono"_s }, { u"Gono"_s });
+    DatasetModel model(&lockers);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    members.open();
+    lockers.open();
+    QCOMPARE(model.rowCount(), 2);
+    const int pay = model.columnFields().indexOf(u"Pay"_s);
+    QCOMPARE(model.data(model.index(0, pay)).toString(), u"20,000"_s); // "###,##0", newest first
+    members.next();
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.data(model.index(0, pay)).toString(), u"1,234,567"_s);
+    members.next();
+    QCOMPARE(model.rowCount(), 0);
+
+    // A new detail row nobody wrote into is dropped when the member changes.
+    lockers.insert();
+    members.first();
+    QCOMPARE(lockers.state(), Dataset::State::Browse);
+    QCOMPARE(t.db.rowCount(u"RacaUsed"_s), 3);
+    QCOMPARE(model.rowCount(), 2);
+
+    // Editing the member number follows at once.
+    members.edit();
+    members.setValue(u"Gono"_s, u"0002"_s);
+    QCOMPARE(model.rowCount(), 1);
+    members.cancel();
+    QCOMPARE(model.rowCount(), 2);
 }
 
 void TestDataset::durableAfterKill()
