@@ -227,8 +227,6 @@ struct Dataset::Private {
             const int c = column(comp.field);
             if (c < 0)
                 continue; // an older table without this field
-            if (cols[c].type == FieldType::AutoInc && !comp.descending && index->components.size() == 1)
-                continue; // the key is the rowid itself
             OrderPart p;
             p.column = c;
             p.nocase = index->caseInsensitive && isText(cols[c].type);
@@ -1025,12 +1023,8 @@ bool Dataset::findKey(const QVariantList& values)
     d->checkActive();
     if (d->editing())
         checkBrowseMode();
-    if (values.size() > int(d->order.size())) {
-        // The primary order of an auto-increment key is the rowid itself.
-        if (d->order.empty() && values.size() == 1)
-            return gotoRowId(values.first().toLongLong());
+    if (values.size() > int(d->order.size()))
         d->fail(QStringLiteral("Too many key values for the index"));
-    }
     QStringList conds;
     QVariantList params;
     for (int i = 0; i < values.size(); ++i)
@@ -1051,20 +1045,6 @@ void Dataset::findNearest(const QVariantList& values)
     d->checkActive();
     if (d->editing())
         checkBrowseMode();
-    if (d->order.empty() && values.size() == 1) {
-        // Primary order by the auto-increment key.
-        qint64 id = 0;
-        Row row;
-        if (d->fetchFirst(QStringLiteral("rowid >= ?"), { values.first() }, false, &id, &row)) {
-            d->setCurrent(id, row, -1);
-            d->locatePos();
-            d->eof = d->bof = false;
-            Q_EMIT currentChanged();
-        } else {
-            last();
-        }
-        return;
-    }
     const int k = std::min(int(values.size()), int(d->order.size()));
     // The first row at or after the key is the first match of these steps, each
     // an equal prefix and one bound on the next component (index friendly).
@@ -1360,6 +1340,7 @@ void Dataset::post()
     }
     const QString table = Database::quote(d->table);
     qint64 id = d->curId;
+    d->checkCache(); // only our own write may happen between this check and the next
     d->writeStep([&] {
         if (inserting) {
             QString sql;
@@ -1450,6 +1431,7 @@ void Dataset::remove()
         d->fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const qint64 id = d->curId;
     const int p = d->currentPos();
+    d->checkCache();
     d->writeStep([&] {
         d->db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quote(d->table)), { id });
     });

@@ -304,6 +304,10 @@ void TestDataset::findNearest_data()
     QTest::newRow("descending past member")
         << u"Visit"_s << u"IGono_InDate"_s << QVariantList { u"0001"_s, u"2023-01-01"_s } << u"Gono"_s
         << u"0002"_s << false;
+    QTest::newRow("primary key") << u"GoMast"_s << QString() << QVariantList { 3 } << u"Gono"_s << u"0005"_s
+                                 << false;
+    QTest::newRow("primary past the end")
+        << u"GoMast"_s << QString() << QVariantList { 99 } << u"Gono"_s << u"0004"_s << true;
     QTest::newRow("member only") << u"Visit"_s << u"IGono_InDate"_s << QVariantList { u"0002"_s }
                                  << u"InDate"_s << u"2024-02-01"_s << false;
 }
@@ -720,6 +724,15 @@ void TestDataset::refreshKeepsCurrentRow()
     QCOMPARE(ds.asString(QStringLiteral("Name")), QStringLiteral("바뀜"));
     QCOMPARE(ds.recNo(), 3);
     QCOMPARE(ds.recordCount(), 6);
+
+    // A row changed elsewhere between our own writes is not shown from memory.
+    ds.first();
+    t.db.exec(u"UPDATE GoMast SET Name='다시' WHERE Gono='0003'"_s);
+    ds.edit();
+    ds.setValue(u"Name"_s, u"첫째"_s);
+    ds.post();
+    ds.setRecNo(3);
+    QCOMPARE(ds.asString(u"Name"_s), u"다시"_s);
 
     // The current row deleted elsewhere: the row now at its place.
     t.db.exec(QStringLiteral("DELETE FROM GoMast WHERE Gono='0003'"));
