@@ -52,8 +52,8 @@ LogInHooks TFrmLogIn::hooks()
 
 void TFrmLogIn::RunOnlineUpdate()
 {
-    OnlineUpdater updater(ReadUpdateBaseUrl(), ReadDownloadBaseUrl(),
-                          QCoreApplication::applicationFilePath(), 9);
+    OnlineUpdater updater(
+        ReadUpdateBaseUrl(), ReadDownloadBaseUrl(), QCoreApplication::applicationFilePath(), 9);
     updater.setSaveBackup([](const QString& dir, const QString& file) { SaveExeBackup(dir, file); });
     updater.check(); // failures are silent
 }

@@ -15,12 +15,12 @@ class SystemClock;
 // The outside world the dialog touches, replaceable for tests. Empty members
 // take the production wiring.
 struct LogInHooks {
-    std::function<bool()> networkAvailable;  // default NetworkAvailable()
-    QString sntpHost;                        // default the "TimeServer" setting
+    std::function<bool()> networkAvailable; // default NetworkAvailable()
+    QString sntpHost; // default the "TimeServer" setting
     quint16 sntpPort = 123;
     int sntpTimeoutMs = 500;
-    SystemClock* clock = nullptr;            // default the operating system's clock
-    std::function<void()> runUpdate;         // default the online update check
+    SystemClock* clock = nullptr; // default the operating system's clock
+    std::function<void()> runUpdate; // default the online update check
 };
 
 class TFrmLogIn : public QDialog {

@@ -66,8 +66,8 @@ TFrmUser::TFrmUser(QWidget* parent)
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    const QList<QWidget*> order{edSangho, edSaNo, edUptae, edJongmok, edName, edTel,
-                                edFax, edPost, edJuso1, edJuso2, btnApply};
+    const QList<QWidget*> order { edSangho, edSaNo, edUptae, edJongmok, edName, edTel, edFax, edPost, edJuso1,
+        edJuso2, btnApply };
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 

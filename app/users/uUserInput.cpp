@@ -41,7 +41,7 @@ TFrmUserInput::TFrmUserInput(QWidget* parent)
 
     cbLevel = new QComboBox(this);
     cbLevel->setObjectName(QStringLiteral("cbLevel"));
-    cbLevel->addItems({QStringLiteral("제한없음"), QStringLiteral("기능제한"), QStringLiteral("최소권한")});
+    cbLevel->addItems({ QStringLiteral("제한없음"), QStringLiteral("기능제한"), QStringLiteral("최소권한") });
 
     edPassword1 = passwordBox(this, QStringLiteral("edPassword1"));
     edPassword2 = passwordBox(this, QStringLiteral("edPassword2"));

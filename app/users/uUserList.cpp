@@ -12,8 +12,8 @@ namespace {
 const QString MasterName = QStringLiteral("마스터");
 const QString FullLevel = QStringLiteral("제한없음");
 
-const QString NoRightsAdmin = QStringLiteral(
-    "사용할 권한이 없습니다.\r\r기능제한이 없는 관리자만 허용되는 기능입니다.");
+const QString NoRightsAdmin
+    = QStringLiteral("사용할 권한이 없습니다.\r\r기능제한이 없는 관리자만 허용되는 기능입니다.");
 const QString NoRightsOwn = QStringLiteral("사용할 권한이 없습니다.\r\r본인의 정보만 수정이 가능합니다.");
 const QString MasterUndeletable = QStringLiteral("마스터 관리자는  삭제 할 수 없습니다.");
 const QString DeleteQuestion = QStringLiteral("선택된 관리자가 삭제됩니다.\r\r관리자를 삭제할까요?");
@@ -26,7 +26,8 @@ bool hasFullRights()
 } // namespace
 
 TFrmUserList::TFrmUserList(QWidget* parent)
-    : CatalogWindow(Dm ? Dm->DbUserList : nullptr, {QStringLiteral("dName"), QStringLiteral("Level")}, parent)
+    : CatalogWindow(
+        Dm ? Dm->DbUserList : nullptr, { QStringLiteral("dName"), QStringLiteral("Level") }, parent)
 {
     setObjectName(QStringLiteral("FrmUserList"));
     setWindowTitle(QStringLiteral("관리자"));

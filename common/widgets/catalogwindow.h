@@ -28,7 +28,7 @@ public:
     Dataset* dataset() const { return m_dataset; }
     DbGrid* grid() const { return m_grid; }
 
-    void setAddCaption(const QString& caption);  // "추가" (default) or "신규"
+    void setAddCaption(const QString& caption); // "추가" (default) or "신규"
     void setDeleteQuestion(const QString& question);
     QString deleteQuestion() const { return m_deleteQuestion; }
 
@@ -40,8 +40,8 @@ public:
 
     // The buttons and their keys.
     void btnAddClick();
-    void btnEditClick();    // only when the table has rows
-    void btnDeleteClick();  // only when the table has rows
+    void btnEditClick(); // only when the table has rows
+    void btnDeleteClick(); // only when the table has rows
     void btnCloseClick();
 
 protected:
@@ -49,7 +49,7 @@ protected:
     virtual void editRow();
     virtual void deleteRow();
     // Fills a freshly appended row (called in insert state).
-    virtual void prepareNewRow() {}
+    virtual void prepareNewRow() { }
     // The entry dialog bound to the current row; null when the window has none.
     // The caller runs it modally and deletes it.
     virtual QDialog* createEntryDialog(bool adding);

@@ -63,12 +63,22 @@ void DbGrid::fitColumns()
         int chars = 10;
         if (const FieldDef* f = def ? def->field(m_model->fieldAt(c)) : nullptr) {
             switch (f->type) {
-            case FieldType::Alpha: chars = qBound(4, f->size, 30); break;
-            case FieldType::Number: chars = 12; break;
+            case FieldType::Alpha:
+                chars = qBound(4, f->size, 30);
+                break;
+            case FieldType::Number:
+                chars = 12;
+                break;
             case FieldType::Integer:
-            case FieldType::AutoInc: chars = 8; break;
-            case FieldType::Logical: chars = 4; break;
-            case FieldType::Memo: chars = 30; break;
+            case FieldType::AutoInc:
+                chars = 8;
+                break;
+            case FieldType::Logical:
+                chars = 4;
+                break;
+            case FieldType::Memo:
+                chars = 30;
+                break;
             }
         }
         const QString caption = m_model->headerData(c, Qt::Horizontal).toString();
@@ -87,7 +97,8 @@ void DbGrid::followDataset()
         const int column = qMax(currentIndex().column(), 0);
         const QModelIndex index = m_model->index(row, qMin(column, qMax(m_model->columnCount() - 1, 0)));
         if (index != currentIndex())
-            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         else if (!selectionModel()->isRowSelected(row, QModelIndex()))
             selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(index);

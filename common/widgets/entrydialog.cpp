@@ -37,7 +37,7 @@ void EntryDialog::setDataset(Dataset* dataset)
 
 void EntryDialog::bindField(QWidget* editor, const QString& field)
 {
-    m_bindings.append({editor, field});
+    m_bindings.append({ editor, field });
 }
 
 void EntryDialog::loadFields()
@@ -172,8 +172,7 @@ void EntryDialog::installNavigation()
     for (QWidget* w : children) {
         if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QCheckBox*>(w))
             addNavigation(w);
-        else if (auto* e = qobject_cast<QLineEdit*>(w);
-                 e && !qobject_cast<QComboBox*>(e->parentWidget())
+        else if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(e->parentWidget())
                  && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
             addNavigation(w);
     }

@@ -76,7 +76,7 @@ private:
                 continue;
             QByteArray reply(48, '\0');
             reply[0] = char((4 << 3) | 4); // version 4, server
-            reply[1] = char(2);            // stratum
+            reply[1] = char(2); // stratum
             reply.replace(24, 8, d.data().mid(40, 8));
             const qint64 seconds = m_time.toSecsSinceEpoch() + 2208988800LL;
             qToBigEndian<quint32>(quint32(seconds & 0xFFFFFFFFLL), reply.data() + 40);
@@ -171,7 +171,7 @@ QList<UserRow> TestUsers::storedUsers() const
     QList<UserRow> out;
     QSqlQuery q = m_program->db.exec(u"SELECT dName, Passwd, Level FROM UserList ORDER BY Num"_s);
     while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+        out.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toString() });
     return out;
 }
 
@@ -228,7 +228,7 @@ void TestUsers::login_data()
     QTest::addColumn<QString>("caption"); // empty: signed in
     QTest::addColumn<QString>("level");
 
-    const QList<UserRow> staff{{u"Kim"_s, u"pw1"_s, Restricted}, {u"홍길동"_s, u"abc"_s, Minimum}};
+    const QList<UserRow> staff { { u"Kim"_s, u"pw1"_s, Restricted }, { u"홍길동"_s, u"abc"_s, Minimum } };
     const QString unknown = u"등록되지 않은 사용자."_s;
     const QString wrong = u"비밀번호가 틀립니다."_s;
 
@@ -240,12 +240,14 @@ void TestUsers::login_data()
     QTest::newRow("wrong password") << staff << u"Kim"_s << u"PW1"_s << wrong << QString();
     QTest::newRow("empty password typed") << staff << u"Kim"_s << QString() << wrong << QString();
 
-    const QList<UserRow> twins{{u"Park"_s, u"first"_s, Minimum}, {u"park"_s, u"second"_s, Full}};
-    QTest::newRow("same name: first row signs in") << twins << u"PARK"_s << u"first"_s << QString() << Minimum;
+    const QList<UserRow> twins { { u"Park"_s, u"first"_s, Minimum }, { u"park"_s, u"second"_s, Full } };
+    QTest::newRow("same name: first row signs in")
+        << twins << u"PARK"_s << u"first"_s << QString() << Minimum;
     QTest::newRow("same name: second row cannot") << twins << u"park"_s << u"second"_s << wrong << QString();
 
-    const QList<UserRow> noPassword{{u"Choi"_s, QString(), Restricted}};
-    QTest::newRow("no password set, none typed") << noPassword << u"Choi"_s << QString() << QString() << Restricted;
+    const QList<UserRow> noPassword { { u"Choi"_s, QString(), Restricted } };
+    QTest::newRow("no password set, none typed")
+        << noPassword << u"Choi"_s << QString() << QString() << Restricted;
     QTest::newRow("no password set, one typed") << noPassword << u"Choi"_s << u"x"_s << wrong << QString();
 }
 
@@ -290,7 +292,7 @@ void TestUsers::login()
 
 void TestUsers::loginKeysAndRetries()
 {
-    addUsers({{u"Kim"_s, u"pw1"_s, Restricted}});
+    addUsers({ { u"Kim"_s, u"pw1"_s, Restricted } });
     TFrmLogIn dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -318,7 +320,7 @@ void TestUsers::loginKeysAndRetries()
 
 void TestUsers::loginModalCancelAndOk()
 {
-    addUsers({{u"Kim"_s, u"pw1"_s, Restricted}});
+    addUsers({ { u"Kim"_s, u"pw1"_s, Restricted } });
     App::CurrentUser = u"이전사용자"_s;
     App::CurrentLevel = Full;
 
@@ -451,9 +453,9 @@ void TestUsers::userListPermissions_data()
 {
     QTest::addColumn<QString>("level");
     QTest::addColumn<QString>("current");
-    QTest::addColumn<QString>("target");   // row selected in the grid
+    QTest::addColumn<QString>("target"); // row selected in the grid
     QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("message");  // empty: none
+    QTest::addColumn<QString>("message"); // empty: none
     QTest::addColumn<bool>("dialog");
     QTest::addColumn<bool>("nameEnabled");
     QTest::addColumn<bool>("levelEnabled");
@@ -466,23 +468,38 @@ void TestUsers::userListPermissions_data()
     const QString lee = u"Lee"_s;
 
     QTest::newRow("full: add") << Full << Master << kim << add << QString() << true << true << true << false;
-    QTest::newRow("full: edit other") << Full << Master << kim << edit << QString() << true << true << true << false;
-    QTest::newRow("full: edit master") << Full << Master << Master << edit << QString() << true << false << false << false;
-    QTest::newRow("full: delete other") << Full << Master << lee << del << DeleteQuestion << false << false << false << true;
-    QTest::newRow("full: delete master") << Full << Master << Master << del << MasterUndeletable << false << false << false << false;
+    QTest::newRow("full: edit other")
+        << Full << Master << kim << edit << QString() << true << true << true << false;
+    QTest::newRow("full: edit master")
+        << Full << Master << Master << edit << QString() << true << false << false << false;
+    QTest::newRow("full: delete other")
+        << Full << Master << lee << del << DeleteQuestion << false << false << false << true;
+    QTest::newRow("full: delete master")
+        << Full << Master << Master << del << MasterUndeletable << false << false << false << false;
 
-    QTest::newRow("restricted: add") << Restricted << kim << kim << add << NoRightsAdmin << false << false << false << false;
-    QTest::newRow("restricted: edit own") << Restricted << kim << kim << edit << QString() << true << true << false << false;
-    QTest::newRow("restricted: edit own, name typed in other case") << Restricted << u"KIM"_s << kim << edit << QString() << true << true << false << false;
-    QTest::newRow("restricted: edit other") << Restricted << kim << lee << edit << NoRightsOwn << false << false << false << false;
-    QTest::newRow("restricted: edit master") << Restricted << kim << Master << edit << NoRightsOwn << false << false << false << false;
-    QTest::newRow("restricted: delete own") << Restricted << kim << kim << del << NoRightsAdmin << false << false << false << false;
-    QTest::newRow("restricted: delete master") << Restricted << kim << Master << del << MasterUndeletable << false << false << false << false;
+    QTest::newRow("restricted: add") << Restricted << kim << kim << add << NoRightsAdmin << false << false
+                                     << false << false;
+    QTest::newRow("restricted: edit own")
+        << Restricted << kim << kim << edit << QString() << true << true << false << false;
+    QTest::newRow("restricted: edit own, name typed in other case")
+        << Restricted << u"KIM"_s << kim << edit << QString() << true << true << false << false;
+    QTest::newRow("restricted: edit other")
+        << Restricted << kim << lee << edit << NoRightsOwn << false << false << false << false;
+    QTest::newRow("restricted: edit master")
+        << Restricted << kim << Master << edit << NoRightsOwn << false << false << false << false;
+    QTest::newRow("restricted: delete own")
+        << Restricted << kim << kim << del << NoRightsAdmin << false << false << false << false;
+    QTest::newRow("restricted: delete master")
+        << Restricted << kim << Master << del << MasterUndeletable << false << false << false << false;
 
-    QTest::newRow("minimum: add") << Minimum << lee << lee << add << NoRightsAdmin << false << false << false << false;
-    QTest::newRow("minimum: edit own") << Minimum << lee << lee << edit << QString() << true << true << false << false;
-    QTest::newRow("minimum: edit other") << Minimum << lee << kim << edit << NoRightsOwn << false << false << false << false;
-    QTest::newRow("minimum: delete other") << Minimum << lee << kim << del << NoRightsAdmin << false << false << false << false;
+    QTest::newRow("minimum: add") << Minimum << lee << lee << add << NoRightsAdmin << false << false << false
+                                  << false;
+    QTest::newRow("minimum: edit own")
+        << Minimum << lee << lee << edit << QString() << true << true << false << false;
+    QTest::newRow("minimum: edit other")
+        << Minimum << lee << kim << edit << NoRightsOwn << false << false << false << false;
+    QTest::newRow("minimum: delete other")
+        << Minimum << lee << kim << del << NoRightsAdmin << false << false << false << false;
 }
 
 void TestUsers::userListPermissions()
@@ -497,7 +514,8 @@ void TestUsers::userListPermissions()
     QFETCH(bool, levelEnabled);
     QFETCH(bool, deleted);
 
-    addUsers({{Master, u"1111"_s, Full}, {u"Kim"_s, u"k"_s, Restricted}, {u"Lee"_s, u"l"_s, Minimum}});
+    addUsers(
+        { { Master, u"1111"_s, Full }, { u"Kim"_s, u"k"_s, Restricted }, { u"Lee"_s, u"l"_s, Minimum } });
     App::CurrentUser = current;
     App::CurrentLevel = level;
     if (message == DeleteQuestion)
@@ -510,7 +528,7 @@ void TestUsers::userListPermissions()
     QCOMPARE(w.dbGrid->model()->headerData(0, Qt::Horizontal).toString(), u"성명"_s);
     QCOMPARE(w.dbGrid->model()->headerData(1, Qt::Horizontal).toString(), u"권한"_s);
     w.show();
-    QVERIFY(Dm->DbUserList->locate(u"dName"_s, {target}));
+    QVERIFY(Dm->DbUserList->locate(u"dName"_s, { target }));
     QCOMPARE(w.dbGrid->currentIndex().row(), Dm->DbUserList->recNo());
 
     bool opened = false;
@@ -518,16 +536,18 @@ void TestUsers::userListPermissions()
     bool seenLevel = false;
     QString newLevel;
     bool done = false;
-    onModal([&](QWidget* m) {
-        if (auto* d = qobject_cast<TFrmUserInput*>(m)) {
-            opened = true;
-            seenName = d->edName->isEnabled();
-            seenLevel = d->cbLevel->isEnabled();
-            newLevel = d->cbLevel->currentText();
-            d->btnCancel->click();
-        }
-        done = true;
-    }, 5);
+    onModal(
+        [&](QWidget* m) {
+            if (auto* d = qobject_cast<TFrmUserInput*>(m)) {
+                opened = true;
+                seenName = d->edName->isEnabled();
+                seenLevel = d->cbLevel->isEnabled();
+                newLevel = d->cbLevel->currentText();
+                d->btnCancel->click();
+            }
+            done = true;
+        },
+        5);
     QTest::keyClick(w.dbGrid, Qt::Key(key));
     QTRY_VERIFY(done);
 
@@ -551,7 +571,7 @@ void TestUsers::userListPermissions()
     QStringList names;
     for (const UserRow& u : storedUsers())
         names << u.name;
-    QStringList expected{Master, u"Kim"_s, u"Lee"_s};
+    QStringList expected { Master, u"Kim"_s, u"Lee"_s };
     if (deleted)
         expected.removeAll(target);
     QCOMPARE(names, expected); // a cancelled add leaves no row behind
@@ -560,7 +580,7 @@ void TestUsers::userListPermissions()
 
 void TestUsers::userListAddUser()
 {
-    addUsers({{Master, u"1111"_s, Full}});
+    addUsers({ { Master, u"1111"_s, Full } });
     App::CurrentUser = Master;
     App::CurrentLevel = Full;
     TFrmUserList w;
@@ -612,8 +632,8 @@ void TestUsers::userInputPasswords()
     QFETCH(bool, accepted);
     QFETCH(QString, storedPassword);
 
-    addUsers({{Master, u"1111"_s, Full}, {u"Kim"_s, u"old"_s, Restricted}});
-    QVERIFY(Dm->DbUserList->locate(u"dName"_s, {u"Kim"_s}));
+    addUsers({ { Master, u"1111"_s, Full }, { u"Kim"_s, u"old"_s, Restricted } });
+    QVERIFY(Dm->DbUserList->locate(u"dName"_s, { u"Kim"_s }));
 
     TFrmUserInput dlg;
     QCOMPARE(dlg.windowTitle(), u"사용자 [등록/수정]"_s);
@@ -652,7 +672,7 @@ void TestUsers::userInputPasswords()
 
 void TestUsers::userInputCancelKeepsRow()
 {
-    addUsers({{u"Kim"_s, u"old"_s, Restricted}});
+    addUsers({ { u"Kim"_s, u"old"_s, Restricted } });
     TFrmUserInput dlg;
     dlg.setNameEnabled(false);
     QWidget* afterDown = nullptr;

@@ -26,8 +26,8 @@ inline QString testTempBase()
 
 // A program folder (Vigorant.ini lives here) with "Data" and every table in it.
 struct TestProgram {
-    QTemporaryDir dir{testTempBase() + QStringLiteral("/users-XXXXXX")};
-    Database db{QStringLiteral("t-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    QTemporaryDir dir { testTempBase() + QStringLiteral("/users-XXXXXX") };
+    Database db { QStringLiteral("t-") + QUuid::createUuid().toString(QUuid::WithoutBraces) };
 
     TestProgram()
     {

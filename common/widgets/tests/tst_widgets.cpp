@@ -23,7 +23,7 @@ namespace {
 // The week table serves as a small catalog: code "WeekCode", name "Week".
 struct WeekTable {
     TestProgram program;
-    Dataset ds{program.db, u"Week"_s};
+    Dataset ds { program.db, u"Week"_s };
 
     explicit WeekTable(const QStringList& codes = {})
     {
@@ -153,24 +153,30 @@ struct NavDialog {
 
     NavDialog()
     {
-        cbB->addItems({u"하나"_s, u"둘"_s, u"셋"_s});
+        cbB->addItems({ u"하나"_s, u"둘"_s, u"셋"_s });
         cbB->setCurrentIndex(1);
         cbC->setEditable(true);
-        cbC->addItems({u"가"_s, u"나"_s});
+        cbC->addItems({ u"가"_s, u"나"_s });
         deD->setDateText(u"2024-05-10"_s);
         spE->setValue(5);
         auto* layout = new QVBoxLayout(&dlg);
-        for (QWidget* w : std::initializer_list<QWidget*>{edA, cbB, cbC, deD, spE, chkF, btnOk})
+        for (QWidget* w : std::initializer_list<QWidget*> { edA, cbB, cbC, deD, spE, chkF, btnOk })
             layout->addWidget(w);
     }
     QWidget* byName(const QString& name)
     {
-        if (name == u"edA") return edA;
-        if (name == u"cbB") return cbB;
-        if (name == u"cbC") return cbC;
-        if (name == u"deD") return deD;
-        if (name == u"spE") return spE;
-        if (name == u"chkF") return chkF;
+        if (name == u"edA")
+            return edA;
+        if (name == u"cbB")
+            return cbB;
+        if (name == u"cbC")
+            return cbC;
+        if (name == u"deD")
+            return deD;
+        if (name == u"spE")
+            return spE;
+        if (name == u"chkF")
+            return chkF;
         return btnOk;
     }
 };
@@ -208,13 +214,13 @@ void TestWidgets::entryNavigation()
     QWidget* start = nav.byName(from);
     start->setFocus();
     QTRY_VERIFY(QApplication::focusWidget()
-                && (QApplication::focusWidget() == start || start->isAncestorOf(QApplication::focusWidget())));
+        && (QApplication::focusWidget() == start || start->isAncestorOf(QApplication::focusWidget())));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QWidget* focused = QApplication::focusWidget();
     QVERIFY(focused);
     QVERIFY2(focused == nav.byName(to) || nav.byName(to)->isAncestorOf(focused),
-             qPrintable(u"focus on "_s + QString::fromLatin1(focused->metaObject()->className())));
+        qPrintable(u"focus on "_s + QString::fromLatin1(focused->metaObject()->className())));
 
     // The keys moved focus only: no item, date or number changed, no button pressed.
     QCOMPARE(nav.cbB->currentIndex(), 1);
@@ -239,7 +245,7 @@ void TestWidgets::entryEnterOnButtonPresses()
 
 void TestWidgets::entryRowStates()
 {
-    WeekTable t({u"0001"_s});
+    WeekTable t({ u"0001"_s });
 
     // A browsing row goes into edit state; closing without OK cancels the change.
     {
@@ -273,12 +279,12 @@ void TestWidgets::entryRowStates()
         dlg.reset();
         QCOMPARE(t.ds.state(), Dataset::State::Browse);
     }
-    QCOMPARE(t.codes(), QStringList{u"0001"_s});
+    QCOMPARE(t.codes(), QStringList { u"0001"_s });
 }
 
 void TestWidgets::entryPostAndAccept()
 {
-    WeekTable t({u"0001"_s});
+    WeekTable t({ u"0001"_s });
     t.ds.append();
     WeekEntry dlg(&t.ds);
     bool done = false;
@@ -296,8 +302,8 @@ void TestWidgets::entryPostAndAccept()
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QVERIFY(done);
     QCOMPARE(t.ds.state(), Dataset::State::Browse);
-    QCOMPARE(t.codes(), (QStringList{u"0001"_s, u"0002"_s}));
-    QVERIFY(t.ds.locate(u"WeekCode"_s, {u"0002"_s}));
+    QCOMPARE(t.codes(), (QStringList { u"0001"_s, u"0002"_s }));
+    QVERIFY(t.ds.locate(u"WeekCode"_s, { u"0002"_s }));
     QCOMPARE(t.ds.asString(u"Week"_s), QString());
     QVERIFY(m_prompter->allUsed());
 }
@@ -331,11 +337,12 @@ void TestWidgets::catalogKeys_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("calls");
 
-    const QStringList some{u"0001"_s, u"0002"_s};
-    QTest::newRow("insert adds") << some << int(Qt::Key_Insert) << QStringList{u"add"_s};
-    QTest::newRow("enter edits") << some << int(Qt::Key_Return) << QStringList{u"edit"_s};
-    QTest::newRow("delete deletes") << some << int(Qt::Key_Delete) << QStringList{u"delete"_s};
-    QTest::newRow("insert on empty table") << QStringList() << int(Qt::Key_Insert) << QStringList{u"add"_s};
+    const QStringList some { u"0001"_s, u"0002"_s };
+    QTest::newRow("insert adds") << some << int(Qt::Key_Insert) << QStringList { u"add"_s };
+    QTest::newRow("enter edits") << some << int(Qt::Key_Return) << QStringList { u"edit"_s };
+    QTest::newRow("delete deletes") << some << int(Qt::Key_Delete) << QStringList { u"delete"_s };
+    QTest::newRow("insert on empty table")
+        << QStringList() << int(Qt::Key_Insert) << QStringList { u"add"_s };
     QTest::newRow("no edit on empty table") << QStringList() << int(Qt::Key_Return) << QStringList();
     QTest::newRow("no delete on empty table") << QStringList() << int(Qt::Key_Delete) << QStringList();
 }
@@ -347,7 +354,7 @@ void TestWidgets::catalogKeys()
     QFETCH(QStringList, calls);
 
     WeekTable t(codes);
-    RecordingCatalog w(&t.ds, {u"WeekCode"_s, u"Week"_s});
+    RecordingCatalog w(&t.ds, { u"WeekCode"_s, u"Week"_s });
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.btnAdd->text(), u"추가"_s);
@@ -361,8 +368,10 @@ void TestWidgets::catalogKeys()
 
     // The buttons do what the keys do.
     w.calls.clear();
-    QTest::mouseClick(key == Qt::Key_Insert ? w.btnAdd : key == Qt::Key_Delete ? w.btnDelete : w.btnEdit,
-                      Qt::LeftButton);
+    QTest::mouseClick(key == Qt::Key_Insert ? w.btnAdd
+            : key == Qt::Key_Delete         ? w.btnDelete
+                                            : w.btnEdit,
+        Qt::LeftButton);
     QCOMPARE(w.calls, calls);
 
     QTest::keyClick(w.grid(), Qt::Key_Escape);
@@ -371,8 +380,8 @@ void TestWidgets::catalogKeys()
 
 void TestWidgets::catalogDefaultAddAndEdit()
 {
-    WeekTable t({u"0003"_s});
-    RecordingCatalog w(&t.ds, {u"WeekCode"_s, u"Week"_s});
+    WeekTable t({ u"0003"_s });
+    RecordingCatalog w(&t.ds, { u"WeekCode"_s, u"Week"_s });
     w.setAddCaption(u"신규"_s);
     QCOMPARE(w.btnAdd->text(), u"신규"_s);
     w.useDefaults = true;
@@ -389,7 +398,7 @@ void TestWidgets::catalogDefaultAddAndEdit()
     });
     w.btnAddClick();
     QCOMPARE(shownCode, u"0004"_s);
-    QCOMPARE(t.codes(), (QStringList{u"0003"_s, u"0004"_s}));
+    QCOMPARE(t.codes(), (QStringList { u"0003"_s, u"0004"_s }));
     QCOMPARE(t.ds.asString(u"WeekCode"_s), u"0004"_s);
     QCOMPARE(w.grid()->currentIndex().row(), t.ds.recNo());
 
@@ -399,7 +408,7 @@ void TestWidgets::catalogDefaultAddAndEdit()
             m->close();
     });
     w.btnAddClick();
-    QCOMPARE(t.codes(), (QStringList{u"0003"_s, u"0004"_s}));
+    QCOMPARE(t.codes(), (QStringList { u"0003"_s, u"0004"_s }));
     QCOMPARE(t.ds.state(), Dataset::State::Browse);
 
     // Edit the first row.
@@ -411,7 +420,7 @@ void TestWidgets::catalogDefaultAddAndEdit()
         }
     });
     QTest::keyClick(w.grid(), Qt::Key_Return);
-    QVERIFY(t.ds.locate(u"WeekCode"_s, {u"0003"_s}));
+    QVERIFY(t.ds.locate(u"WeekCode"_s, { u"0003"_s }));
     QCOMPARE(t.ds.asString(u"Week"_s), u"월"_s);
     QCOMPARE(t.ds.state(), Dataset::State::Browse);
 }
@@ -422,8 +431,8 @@ void TestWidgets::catalogDefaultDelete_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("remaining");
 
-    QTest::newRow("yes deletes") << u"삭제할까요?"_s << int(Answer::Yes) << QStringList{u"0002"_s};
-    QTest::newRow("no keeps") << u"삭제할까요?"_s << int(Answer::No) << QStringList{u"0001"_s, u"0002"_s};
+    QTest::newRow("yes deletes") << u"삭제할까요?"_s << int(Answer::Yes) << QStringList { u"0002"_s };
+    QTest::newRow("no keeps") << u"삭제할까요?"_s << int(Answer::No) << QStringList { u"0001"_s, u"0002"_s };
 }
 
 void TestWidgets::catalogDefaultDelete()
@@ -432,8 +441,8 @@ void TestWidgets::catalogDefaultDelete()
     QFETCH(int, answer);
     QFETCH(QStringList, remaining);
 
-    WeekTable t({u"0001"_s, u"0002"_s});
-    RecordingCatalog w(&t.ds, {u"WeekCode"_s, u"Week"_s});
+    WeekTable t({ u"0001"_s, u"0002"_s });
+    RecordingCatalog w(&t.ds, { u"WeekCode"_s, u"Week"_s });
     w.useDefaults = true;
     w.setDeleteQuestion(question);
     w.show();
@@ -453,11 +462,11 @@ void TestWidgets::nextCode_data()
     QTest::addColumn<QString>("next");
 
     QTest::newRow("empty table") << QStringList() << u"0001"_s;
-    QTest::newRow("after highest") << QStringList{u"0001"_s, u"0002"_s} << u"0003"_s;
-    QTest::newRow("highest not last") << QStringList{u"0009"_s, u"0003"_s} << u"0010"_s;
-    QTest::newRow("numeric not text order") << QStringList{u"0100"_s, u"99"_s} << u"0101"_s;
-    QTest::newRow("past four digits") << QStringList{u"9999"_s} << u"10000"_s;
-    QTest::newRow("non-numeric codes ignored") << QStringList{u"ABCD"_s, u"0004"_s} << u"0005"_s;
+    QTest::newRow("after highest") << QStringList { u"0001"_s, u"0002"_s } << u"0003"_s;
+    QTest::newRow("highest not last") << QStringList { u"0009"_s, u"0003"_s } << u"0010"_s;
+    QTest::newRow("numeric not text order") << QStringList { u"0100"_s, u"99"_s } << u"0101"_s;
+    QTest::newRow("past four digits") << QStringList { u"9999"_s } << u"10000"_s;
+    QTest::newRow("non-numeric codes ignored") << QStringList { u"ABCD"_s, u"0004"_s } << u"0005"_s;
 }
 
 void TestWidgets::nextCode()
@@ -470,9 +479,9 @@ void TestWidgets::nextCode()
 
 void TestWidgets::gridFollowsDataset()
 {
-    WeekTable t({u"0001"_s, u"0002"_s, u"0003"_s, u"0004"_s});
+    WeekTable t({ u"0001"_s, u"0002"_s, u"0003"_s, u"0004"_s });
     DbGrid grid;
-    grid.setDataset(&t.ds, {u"Week"_s, u"WeekCode"_s});
+    grid.setDataset(&t.ds, { u"Week"_s, u"WeekCode"_s });
     QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.resize(300, 200);
     grid.show();
