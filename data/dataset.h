@@ -52,7 +52,9 @@ public:
     // index must begin with the detail fields.
     void setMaster(Dataset* master, const QStringList& masterFields, const QStringList& detailFields);
     Dataset* master() const;
-    // Key range on the leading fields of the current index (inclusive).
+    // Key range on the leading fields of the current index (inclusive): each
+    // given field lies between its low and high value, low first in index order
+    // (the larger value for a descending field); a null bound is open.
     void setRange(const QVariantList& low, const QVariantList& high);
     void cancelRange();
 
@@ -102,7 +104,8 @@ public:
     // The value as a grid shows it: numbers through the field's display format.
     QString displayText(const QString& field) const;
     // Only in Edit or Insert state; text is cut to the field's size (CP949 bytes),
-    // a null QVariant clears the field. Numbers accept numeric text.
+    // a null QVariant clears the field (empty text is stored as empty text).
+    // Numbers accept numeric text; an auto-increment field is read-only.
     void setValue(const QString& field, const QVariant& value);
 
     // For item models: the value of a field at a 0-based position without moving
@@ -112,7 +115,7 @@ public:
     // Editing.
     State state() const;
     void edit();
-    void insert();
+    void insert(); // a detail row starts with its master's key values
     void append(); // same as insert: rows take their place from the index order
     void post();
     void cancel();
