@@ -3,6 +3,7 @@
 #include "common/appconfig.h"
 #include "common/appstate.h"
 #include "common/password.h"
+#include "common/prompt.h"
 #include "common/system.h"
 #include "data/dm.h"
 #include "online/sntp.h"
@@ -157,19 +158,25 @@ void TFrmLogIn::FormShow()
     if (!users)
         return;
 
-    if (users->isEmpty()) {
-        const QString initial = ReadMasterInitialPassword();
-        users->append();
-        users->setValue(QStringLiteral("dName"), MasterName);
-        users->setValue(QStringLiteral("Passwd"), EncodePassword(initial));
-        users->setValue(QStringLiteral("Level"), MasterLevel);
-        users->post();
-        btnOk->setText(QStringLiteral("로그인(초기암호:") + initial + QStringLiteral(")"));
-    }
+    try {
+        if (users->isEmpty()) {
+            const QString initial = ReadMasterInitialPassword();
+            users->append();
+            users->setValue(QStringLiteral("dName"), MasterName);
+            users->setValue(QStringLiteral("Passwd"), EncodePassword(initial));
+            users->setValue(QStringLiteral("Level"), MasterLevel);
+            users->post();
+            btnOk->setText(QStringLiteral("로그인(초기암호:") + initial + QStringLiteral(")"));
+        }
 
-    cbUser->clear();
-    for (users->first(); !users->eof(); users->next())
-        cbUser->addItem(users->asString(QStringLiteral("dName")));
+        cbUser->clear();
+        for (users->first(); !users->eof(); users->next())
+            cbUser->addItem(users->asString(QStringLiteral("dName")));
+    } catch (const DbError& e) {
+        if (users->state() != Dataset::State::Browse)
+            users->cancel();
+        ShowError(e.message());
+    }
     if (cbUser->count() > 0)
         cbUser->setCurrentIndex(0);
     edPassword->setFocus();
@@ -184,17 +191,26 @@ void TFrmLogIn::btnOkClick()
 
     // The first row in table order whose name matches, ignoring letter case.
     bool found = false;
-    for (users->first(); !users->eof(); users->next()) {
-        if (users->asString(QStringLiteral("dName")).compare(typed, Qt::CaseInsensitive) == 0) {
-            found = true;
-            break;
+    QString stored;
+    QString level;
+    try {
+        for (users->first(); !users->eof(); users->next()) {
+            if (users->asString(QStringLiteral("dName")).compare(typed, Qt::CaseInsensitive) == 0) {
+                found = true;
+                stored = users->asString(QStringLiteral("Passwd"));
+                level = users->asString(QStringLiteral("Level"));
+                break;
+            }
         }
+    } catch (const DbError& e) {
+        ShowError(e.message());
+        return;
     }
     if (!found) {
         btnOk->setText(QStringLiteral("등록되지 않은 사용자."));
         return;
     }
-    if (!PasswordMatches(edPassword->text(), users->asString(QStringLiteral("Passwd")))) {
+    if (!PasswordMatches(edPassword->text(), stored)) {
         btnOk->setText(QStringLiteral("비밀번호가 틀립니다."));
         edPassword->clear();
         edPassword->setFocus();
@@ -202,7 +218,7 @@ void TFrmLogIn::btnOkClick()
     }
 
     App::CurrentUser = typed;
-    App::CurrentLevel = users->asString(QStringLiteral("Level"));
+    App::CurrentLevel = level;
     App::LoggedIn = true;
     accept();
 }

@@ -1,5 +1,6 @@
 #include "app/users/uUser.h"
 
+#include "common/prompt.h"
 #include "data/dm.h"
 
 #include <QGridLayout>
@@ -75,10 +76,13 @@ TFrmUser::TFrmUser(QWidget* parent)
 
     if (Dm && Dm->DbUser) {
         Dataset* user = Dm->DbUser;
-        if (user->isEmpty()) {
-            user->append();
-        } else if (user->state() == Dataset::State::Browse) {
-            user->first();
+        try {
+            if (user->isEmpty())
+                user->append();
+            else if (user->state() == Dataset::State::Browse)
+                user->first();
+        } catch (const DbError& e) {
+            ShowError(e.message());
         }
         setDataset(user);
     }

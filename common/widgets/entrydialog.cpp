@@ -31,8 +31,13 @@ void EntryDialog::setDataset(Dataset* dataset)
 {
     m_dataset = dataset;
     if (m_dataset && m_dataset->isActive() && m_dataset->state() == Dataset::State::Browse
-        && !m_dataset->isEmpty())
-        m_dataset->edit();
+        && !m_dataset->isEmpty()) {
+        try {
+            m_dataset->edit();
+        } catch (const DbError& e) {
+            ShowError(e.message());
+        }
+    }
 }
 
 void EntryDialog::bindField(QWidget* editor, const QString& field)
