@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -131,10 +132,33 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (m_picture.isNull())
-            return;
         QPainter p(this);
-        p.drawPixmap(rect(), m_picture);
+        if (!m_picture.isNull()) {
+            p.drawPixmap(rect(), m_picture);
+            return;
+        }
+        // The built-in picture: a quiet silver gradient with the program's
+        // name, so the desk sees a finished screen without "pic/main.jpg".
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0.0, QColor(0xD8, 0xD8, 0xD8));
+        g.setColorAt(1.0, QColor(0xA8, 0xAC, 0xB0));
+        p.fillRect(rect(), g);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont title = font();
+        title.setPixelSize(qMax(28, height() / 9));
+        title.setBold(true);
+        p.setFont(title);
+        const QRect band(0, height() / 2 - title.pixelSize(), width(), title.pixelSize() * 2);
+        p.setPen(QColor(255, 255, 255, 150));
+        p.drawText(band.translated(2, 2), Qt::AlignCenter, QStringLiteral("Vigorant"));
+        p.setPen(QColor(0x50, 0x58, 0x60));
+        p.drawText(band, Qt::AlignCenter, QStringLiteral("Vigorant"));
+        QFont sub = font();
+        sub.setPixelSize(qMax(13, title.pixelSize() / 3));
+        p.setFont(sub);
+        p.setPen(QColor(0x60, 0x68, 0x70));
+        p.drawText(QRect(0, band.bottom(), width(), sub.pixelSize() * 2), Qt::AlignCenter,
+                   QStringLiteral("피트니스 클럽 회원 관리"));
     }
 
 private:

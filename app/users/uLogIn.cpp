@@ -117,6 +117,7 @@ TFrmLogIn::TFrmLogIn(QWidget* parent)
     connect(btnOk, &QPushButton::clicked, this, &TFrmLogIn::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrmLogIn::btnCancelClick);
 
+    adjustSize();
     FrmLogIn = this;
     FormCreate();
 }
@@ -180,6 +181,8 @@ void TFrmLogIn::FormShow()
     if (cbUser->count() > 0)
         cbUser->setCurrentIndex(0);
     edPassword->setFocus();
+    // The first-run caption is longer than "로그인": let the dialog grow with it.
+    adjustSize();
 }
 
 void TFrmLogIn::btnOkClick()

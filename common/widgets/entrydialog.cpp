@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -180,11 +181,23 @@ void EntryDialog::installNavigation()
         else if (auto* e = qobject_cast<QLineEdit*>(w); e && !qobject_cast<QComboBox*>(e->parentWidget())
                  && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
             addNavigation(w);
+        else if (auto* b = qobject_cast<QPushButton*>(w))
+            b->installEventFilter(this);
     }
 }
 
 bool EntryDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    // Enter on a focused button presses it, as Space does: the dialogs keep
+    // their buttons from being a default button so that Enter moves between boxes.
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (button && (k == Qt::Key_Return || k == Qt::Key_Enter) && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && m_navigable.contains(watched)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))

@@ -236,6 +236,9 @@ void TestWidgets::entryEnterOnButtonPresses()
     NavDialog nav;
     bool pressed = false;
     connect(nav.btnOk, &QPushButton::clicked, &nav.dlg, [&pressed] { pressed = true; });
+    // The entry windows keep their buttons from being default buttons (Enter
+    // moves between boxes); Enter on the focused button must press it anyway.
+    nav.btnOk->setAutoDefault(false);
     nav.dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&nav.dlg));
     nav.btnOk->setFocus();
