@@ -61,5 +61,24 @@ void DateEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    // Typing a date into an empty box: start from today with the year
+    // selected, so "2024-01-31" typed digit by digit lands section by section.
+    if (isEmpty() && event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        setDate(QDate::currentDate());
+        setSelectedSection(QDateTimeEdit::YearSection);
+    }
+    // A section filled by its last digit moves on by itself; a "-" typed
+    // right after that must not skip the next section as well.
+    const bool separator = event->text() == QLatin1String("-") || event->text() == QLatin1String(".")
+        || event->text() == QLatin1String("/");
+    if (separator && m_autoAdvanced) {
+        m_autoAdvanced = false;
+        event->accept();
+        return;
+    }
+    const QDateTimeEdit::Section before = currentSection();
     QDateEdit::keyPressEvent(event);
+    m_autoAdvanced = !separator && event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9
+        && currentSection() != before;
 }

@@ -25,4 +25,5 @@ protected:
 
 private:
     QDate emptyValue() const;
+    bool m_autoAdvanced = false;
 };

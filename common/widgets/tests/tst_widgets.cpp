@@ -332,6 +332,13 @@ void TestWidgets::dateEditEmpty()
     QTest::keyClick(&d, Qt::Key_Delete);
     QVERIFY(d.isEmpty());
     QCOMPARE(d.text().trimmed(), QString());
+
+    // The desk types dates: digits typed into the empty box make a date.
+    QTest::keyClicks(&d, u"2024-01-31"_s);
+    QCOMPARE(d.dateText(), u"2024-01-31"_s);
+    d.clear();
+    QTest::keyClicks(&d, u"20240229"_s);
+    QCOMPARE(d.dateText(), u"2024-02-29"_s);
 }
 
 void TestWidgets::catalogKeys_data()
