@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <pwd.h>
 #include <unistd.h>
 
 TFrmAbout* FrmAbout = nullptr;
@@ -41,6 +42,21 @@ qint64 PhysicalMemoryMegabytes()
         return 0;
     return static_cast<qint64>(pages) * pageSize / (1024 * 1024);
 }
+
+namespace {
+
+// The signed-in account: $USER, else the password database entry.
+QString SessionUserName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty()) {
+        if (const passwd* pw = getpwuid(getuid()))
+            name = QString::fromLocal8Bit(pw->pw_name);
+    }
+    return name;
+}
+
+}  // namespace
 
 namespace {
 
@@ -91,7 +107,7 @@ TFrmAbout::TFrmAbout(QWidget* parent)
                              this);
     // The registered owner is the account running the program; Linux keeps
     // no registered organisation, so that line stays empty.
-    lblOwner = makeLabel(QStringLiteral("lblOwner"), qEnvironmentVariable("USER"), this);
+    lblOwner = makeLabel(QStringLiteral("lblOwner"), SessionUserName(), this);
     lblOrganization = makeLabel(QStringLiteral("lblOrganization"), QString(), this);
     lblMemory = makeLabel(QStringLiteral("lblMemory"), FormatMegabytes(PhysicalMemoryMegabytes()), this);
 
