@@ -91,7 +91,11 @@ void TestWindows::about()
     QCOMPARE(seen.name, u"한빛상사"_s);
     QCOMPARE(seen.tel, u"02-123-4567"_s);
     QVERIFY(seen.memory.endsWith(u" MB"_s));
-    QCOMPARE(seen.owner, qEnvironmentVariable("USER"));
+    // The signed-in account: $USER, or the account database's name for it.
+    if (!qEnvironmentVariable("USER").isEmpty())
+        QCOMPARE(seen.owner, qEnvironmentVariable("USER"));
+    else
+        QVERIFY(!seen.owner.isEmpty());
     QCOMPARE(seen.organization, QString());
     QCOMPARE(opened, (QList<QUrl>{QUrl(u"http://www.hanbit.example"_s), QUrl(u"mailto:help@hanbit.example"_s)}));
     QVERIFY(FrmAbout == nullptr);
