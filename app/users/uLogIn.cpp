@@ -113,6 +113,8 @@ TFrmLogIn::TFrmLogIn(QWidget* parent)
     if (cbUser->lineEdit())
         cbUser->lineEdit()->installEventFilter(this);
     edPassword->installEventFilter(this);
+    btnOk->installEventFilter(this);
+    btnCancel->installEventFilter(this);
 
     connect(btnOk, &QPushButton::clicked, this, &TFrmLogIn::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrmLogIn::btnCancelClick);
@@ -242,6 +244,12 @@ bool TFrmLogIn::eventFilter(QObject* watched, QEvent* event)
             }
             if (watched == cbUser || watched == cbUser->lineEdit()) {
                 edPassword->setFocus();
+                return true;
+            }
+            // The buttons are no default buttons (Enter acts per box), so
+            // Enter on a focused button presses it here.
+            if (watched == btnOk || watched == btnCancel) {
+                static_cast<QPushButton*>(watched)->click();
                 return true;
             }
         }

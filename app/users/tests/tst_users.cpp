@@ -101,6 +101,7 @@ private Q_SLOTS:
     void login_data();
     void login();
     void loginKeysAndRetries();
+    void loginEnterOnButton();
     void loginModalCancelAndOk();
     void clockSync_data();
     void clockSync();
@@ -314,6 +315,21 @@ void TestUsers::loginKeysAndRetries()
     }
     QTest::keyClicks(dlg.edPassword, u"pw1"_s);
     QTest::keyClick(dlg.edPassword, Qt::Key_Enter);
+    QVERIFY(App::LoggedIn);
+    QVERIFY(!dlg.isVisible());
+}
+
+void TestUsers::loginEnterOnButton()
+{
+    addUsers({ { u"Kim"_s, u"pw1"_s, Restricted } });
+    TFrmLogIn dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+
+    // Tab to the login button and Enter signs in, as a click does.
+    QTest::keyClicks(dlg.edPassword, u"pw1"_s);
+    dlg.btnOk->setFocus();
+    QTest::keyClick(dlg.btnOk, Qt::Key_Return);
     QVERIFY(App::LoggedIn);
     QVERIFY(!dlg.isVisible());
 }
