@@ -1251,9 +1251,9 @@ QVariant Dataset::valueAt(int row, int fieldIndex) const
     const qint64 id = d->ids[row];
     if (id == d->curId && d->state != State::Insert)
         return d->editing() ? d->buf[fieldIndex] : d->cur[fieldIndex];
+    d->checkCache(); // a statement may have changed remembered rows
     auto it = d->cache.constFind(id);
     if (it == d->cache.constEnd()) {
-        d->checkCache();
         const std::optional<Row> r = d->rowAtPos(row, 0);
         return r ? r->at(fieldIndex) : QVariant();
     }

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void rangeLimitsRows();
     void writeJoinsOpenTransaction();
     void modelOverDataset();
+    void modelShowsStatementWrites_data();
+    void modelShowsStatementWrites();
     void detailModelFollowsMaster();
     void durableAfterKill();
     void manyRows();
@@ -836,6 +838,40 @@ void TestDataset::modelOverDataset()
 
     ds.close();
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestDataset::modelShowsStatementWrites_data()
+{
+    QTest::addColumn<bool>("throughQuery");
+    QTest::newRow("Database::exec") << false;
+    QTest::newRow("Query::execSql") << true;
+}
+
+// A grid repainted after a statement on the same connection shows the stored
+// values of rows it has read before, not remembered ones.
+void TestDataset::modelShowsStatementWrites()
+{
+    QFETCH(bool, throughQuery);
+    TestDb t;
+    addMembers(t);
+    Dataset ds(t.db, u"GoMast"_s);
+    ds.setIndexName(u"IGono"_s);
+    ds.open();
+    DatasetModel model(&ds);
+    const int name = model.columnFields().indexOf(u"Name"_s);
+    QCOMPARE(model.data(model.index(2, name)).toString(), u"carol"_s);
+    const QString sql = u"UPDATE GoMast SET Name = :name WHERE Gono = :gono"_s;
+    if (throughQuery) {
+        Query q(t.db);
+        q.setSql(sql);
+        q.setParam(u"name"_s, u"바뀐이름"_s);
+        q.setParam(u"gono"_s, u"0003"_s);
+        QCOMPARE(q.execSql(), 1);
+    } else {
+        t.db.execNamed(sql, { { u"name"_s, u"바뀐이름"_s }, { u"gono"_s, u"0003"_s } });
+    }
+    QCOMPARE(model.data(model.index(2, name)).toString(), u"바뀐이름"_s);
+    QCOMPARE(ds.valueAt(2, ds.fieldIndex(u"Name"_s)).toString(), u"바뀐이름"_s);
 }
 
 void TestDataset::detailModelFollowsMaster()
