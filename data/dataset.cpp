@@ -1361,9 +1361,12 @@ void Dataset::post()
             QStringList sets;
             for (const auto& n : names)
                 sets << n + QStringLiteral(" = ?");
-            d->db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                           .arg(table, sets.join(QStringLiteral(", "))),
+            const QSqlQuery query = d->db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                                   .arg(table, sets.join(QStringLiteral(", "))),
                 params + QVariantList { id });
+            // The row went away while it was being edited: keep the change pending.
+            if (query.numRowsAffected() == 0)
+                d->fail(QStringLiteral("Record/Key deleted"));
         }
     });
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void setValueConversions();
     void overlongKoreanTextIsCut();
     void navigationPostsPendingEdit();
+    void editOfDeletedRowIsNotLost();
     void removeMovesToNextRow();
     void masterDetail();
     void detailInsertTakesMasterKey();
@@ -585,6 +586,31 @@ void TestDataset::navigationPostsPendingEdit()
     QCOMPARE(t.db.scalar(QStringLiteral("SELECT Jikup FROM GoMast WHERE Gono='0003'")).toString(),
         QStringLiteral("교사"));
     QCOMPARE(ds.asString(QStringLiteral("Gono")), QStringLiteral("0001"));
+}
+
+// The row being edited was deleted by a statement: the post fails instead of
+// reporting success for a change that was never stored.
+void TestDataset::editOfDeletedRowIsNotLost()
+{
+    TestDb t;
+    addMembers(t);
+    Dataset ds(t.db, u"GoMast"_s);
+    ds.setIndexName(u"IGono"_s);
+    ds.open();
+    ds.next();
+    ds.edit();
+    t.db.exec(u"DELETE FROM GoMast WHERE Gono='0002'"_s);
+    ds.setValue(u"Name"_s, u"새이름"_s);
+    QSignalSpy posted(&ds, &Dataset::afterPost);
+    QVERIFY_THROWS_EXCEPTION(DbError, ds.post());
+    QCOMPARE(posted.count(), 0);
+    QCOMPARE(ds.state(), Dataset::State::Edit);
+    QCOMPARE(ds.asString(u"Name"_s), u"새이름"_s);
+    ds.cancel();
+    QCOMPARE(ds.state(), Dataset::State::Browse);
+    ds.next();
+    QCOMPARE(ds.asString(u"Gono"_s), u"0003"_s);
+    QCOMPARE(t.db.rowCount(u"GoMast"_s), 4);
 }
 
 void TestDataset::removeMovesToNextRow()
