@@ -1,0 +1,1 @@
+#include "members/uGoFind.h"
