@@ -7,6 +7,9 @@
 class Dataset;
 class TDm;
 
+// Longest member number the member table holds.
+constexpr int MemberNumberFieldSize = 20;
+
 // The first readEnd characters of 25 zeros; empty below 1 or above 25.
 QString MemberNumberMask(int readEnd);
 // A whole number (decimal digits) padded with zeros to the mask's width; a
@@ -15,6 +18,15 @@ QString FormatMemberNumber(const QString& digits, int readEnd);
 // `ReadEnd` of the setup row (0 when there is none).
 int SetupReadEnd(TDm& dm);
 // The next member number: one more than the highest member number, padded to
-// readEnd; "1" padded for an empty table. Never a number already on file.
-// Leaves `gomast` on the row it stood on.
+// readEnd (at most to the field's 20 characters); "1" padded for an empty
+// table. Never a number already on file. Leaves `gomast` as it was (current
+// row, order, pending changes). Throws DbError with "더 이상 만들 수 있는
+// 회원번호가 없습니다." when the number would not fit the field.
 QString NextMemberNumber(Dataset& gomast, int readEnd);
+
+// True for a non-empty text of decimal digits only.
+bool IsWholeNumber(const QString& text);
+// A number typed to look a member up: a whole number (surrounding spaces
+// allowed) read as an integer and padded to readEnd digits, at most 20; below
+// 1 no padding. Empty when the text is not a whole number.
+QString MemberNumberFromText(const QString& text, int readEnd);

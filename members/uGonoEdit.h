@@ -24,4 +24,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_shown = false;
 };
+
+// The dialog while it is open.
+extern TFrmGonoEdit* FrmGonoEdit;

@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+class QPushButton;
+class QTableWidget;
+
 class TFrmPostFind : public QDialog {
     Q_OBJECT
 public:
@@ -19,7 +22,17 @@ public:
     void btnOkClick();
     void btnCancelClick();
 
+    QTableWidget* PostGrid = nullptr;
+    QPushButton* btnOk = nullptr; // "선택"
+    QPushButton* btnCancel = nullptr; // "취소"
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Private;
     Private* d;
 };
+
+// The picker while it is open.
+extern TFrmPostFind* FrmPostFind;
