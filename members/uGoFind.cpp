@@ -1,1 +1,217 @@
 #include "members/uGoFind.h"
+
+#include "common/appconfig.h"
+#include "common/prompt.h"
+#include "data/datasetmodel.h"
+#include "data/dm.h"
+#include "members/memberservice.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TFrmGoFind* FrmGoFind = nullptr;
+
+namespace {
+
+constexpr int NumberCriterion = 4;
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TFrmGoFind::TFrmGoFind(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmGoFind"));
+    setWindowTitle(QStringLiteral("고객찾기"));
+    setModal(true);
+
+    rgFind = new QGroupBox(QStringLiteral("찾는 조건"), this);
+    rgFind->setObjectName(QStringLiteral("rgFind"));
+    FindGroup = new QButtonGroup(this);
+    auto* criteria = new QHBoxLayout(rgFind);
+    const QStringList captions { QStringLiteral("자택전화"), QStringLiteral("이동전화"), QStringLiteral("성명"),
+        QStringLiteral("영문이름"), QStringLiteral("고객번호") };
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* rb = new QRadioButton(captions.at(i), rgFind);
+        rb->setObjectName(QStringLiteral("rbFind%1").arg(i));
+        FindGroup->addButton(rb, i);
+        criteria->addWidget(rb);
+    }
+
+    edtFind = new QLineEdit(this);
+    edtFind->setObjectName(QStringLiteral("edtFind"));
+    btnFind = new QPushButton(QStringLiteral("검색"), this);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnSelect = new QPushButton(QStringLiteral("선택"), this);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnClose = new QPushButton(QStringLiteral("닫기"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    for (QPushButton* b : { btnFind, btnSelect, btnClose })
+        b->setAutoDefault(false);
+
+    QrFind = new Query(Dm->database(), this);
+    QrFind->setObjectName(QStringLiteral("QrFind"));
+    FindModel = new QueryModel(QrFind, this);
+    QStringList titles;
+    for (const auto& c : MemberSearchColumns())
+        titles << c.caption;
+    FindModel->setCaptions(titles);
+
+    FindGrid = new QTableView(this);
+    FindGrid->setObjectName(QStringLiteral("FindGrid"));
+    FindGrid->setModel(FindModel);
+    FindGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FindGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FindGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    FindGrid->verticalHeader()->setDefaultSectionSize(FindGrid->fontMetrics().height() + 6);
+    FindGrid->verticalHeader()->hide();
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(edtFind, 1);
+    searchRow->addWidget(btnFind);
+    searchRow->addWidget(btnSelect);
+    searchRow->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rgFind);
+    layout->addLayout(searchRow);
+    layout->addWidget(FindGrid, 1);
+
+    edtFind->installEventFilter(this);
+    FindGrid->installEventFilter(this);
+    connect(FindGroup, &QButtonGroup::idClicked, this, [this] { edtFind->setFocus(); });
+    connect(btnFind, &QPushButton::clicked, this, &TFrmGoFind::btnFindClick);
+    connect(btnSelect, &QPushButton::clicked, this, &TFrmGoFind::btnSelectClick);
+    connect(btnClose, &QPushButton::clicked, this, &TFrmGoFind::btnCloseClick);
+    connect(FindGrid, &QTableView::doubleClicked, this, [this] { btnSelectClick(); });
+    connect(FindModel, &QAbstractItemModel::modelReset, this, &TFrmGoFind::applyColumnWidths);
+
+    setCriterion(ReadLastSearchCriterion());
+    applyColumnWidths();
+    resize(640, 420);
+    edtFind->setFocus();
+    FrmGoFind = this;
+}
+
+TFrmGoFind::~TFrmGoFind()
+{
+    if (FrmGoFind == this)
+        FrmGoFind = nullptr;
+}
+
+int TFrmGoFind::criterion() const
+{
+    const int id = FindGroup->checkedId();
+    return id < 0 ? 0 : id;
+}
+
+void TFrmGoFind::setCriterion(int index)
+{
+    if (QAbstractButton* b = FindGroup->button(index < 0 || index > NumberCriterion ? 0 : index))
+        b->setChecked(true);
+}
+
+void TFrmGoFind::applyColumnWidths()
+{
+    const int charWidth = FindGrid->fontMetrics().averageCharWidth();
+    const auto& columns = MemberSearchColumns();
+    for (int c = 0; c < columns.size() && c < FindModel->columnCount(); ++c)
+        FindGrid->setColumnWidth(c, columns.at(c).widthChars * charWidth + 12);
+}
+
+void TFrmGoFind::btnFindClick()
+{
+    const QString text = CleanSearchText(edtFind->text());
+    edtFind->setText(text);
+    if (text.isEmpty() || !Dm)
+        return;
+    try {
+        const int c = criterion();
+        if (c == NumberCriterion) {
+            switch (LocateMemberByNumber(*Dm, text)) {
+            case MemberLookup::Found:
+                QrFind->close();
+                accept();
+                break;
+            case MemberLookup::NotFound:
+                ShowWarning(QStringLiteral("해당 회원번호가 없습니다."));
+                break;
+            case MemberLookup::InvalidNumber:
+                ShowWarning(QStringLiteral("고객번호를 잘못 입력하였습니다."));
+                break;
+            }
+            return;
+        }
+        SearchMembers(*QrFind, MemberSearchField(c), text);
+    } catch (const DbError& e) {
+        ShowError(e.message());
+        return;
+    }
+    if (QrFind->rowCount() > 0) {
+        FindGrid->setFocus();
+        FindGrid->setCurrentIndex(FindModel->index(0, 0));
+    }
+}
+
+void TFrmGoFind::btnSelectClick()
+{
+    if (!Dm || !QrFind->isActive() || QrFind->rowCount() == 0)
+        return;
+    const int row = FindGrid->currentIndex().isValid() ? FindGrid->currentIndex().row() : 0;
+    const QString gono = QrFind->value(row, QStringLiteral("Gono")).toString();
+    try {
+        Dm->DbGomast->setIndexName(QStringLiteral("IGono"));
+        if (!Dm->DbGomast->findKey({ gono }))
+            return;
+    } catch (const DbError& e) {
+        ShowError(e.message());
+        return;
+    }
+    QrFind->close();
+    accept();
+}
+
+void TFrmGoFind::btnCloseClick()
+{
+    reject();
+}
+
+void TFrmGoFind::done(int result)
+{
+    if (QrFind->isActive())
+        QrFind->close();
+    WriteLastSearchCriterion(criterion());
+    QDialog::done(result);
+}
+
+bool TFrmGoFind::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == edtFind || watched == FindGrid)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        if (isEnter(key)) {
+            if (watched == edtFind) {
+                btnFindClick();
+                edtFind->clear();
+            } else {
+                btnSelectClick();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
