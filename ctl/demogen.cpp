@@ -3,6 +3,8 @@
 #include "common/textutil.h"
 #include "data/bulkinsert.h"
 #include "data/schema.h"
+#include "members/solarlunar.h"
+#include <QHash>
 
 #include <QElapsedTimer>
 
@@ -309,7 +311,7 @@ std::vector<int> weightsOf(const auto& items)
 enum Kind { Period = 0, Coupon = 1, General = 2 };
 
 struct Person {
-    QString name, nameEng, sex, juno, birthDay, yBirthDay;
+    QString name, nameEng, sex, juno, birthDay, bEm, yBirthDay;
     int nai = 0;
     QString post1, juso11, juso12, tel1, handPhone;
     QString post2, juso21, juso22, jikup, company, jikwi, buseo, tel2, fax;
@@ -386,8 +388,24 @@ Person makePerson(quint64 seed, quint64 index, const QDate& today, bool forceAdu
     const QDate birth = QDate(year, 1, 1).addDays(static_cast<qint64>(r.below(static_cast<quint64>(QDate(year, 1, 1).daysInYear()))));
     p.juno = makeJuno(r, birth, male);
     p.birthDay = DateText(birth);
+    p.bEm = QStringLiteral("양");
     p.yBirthDay = QString::number(today.year()) + p.birthDay.mid(4);
     p.nai = age;
+    // Lunar birthdays, more common among older people; drawn from a stream of
+    // their own so that the other fields stay as they were for a seed.
+    {
+        static const int lunarPercent[] = {8, 12, 25, 30, 45, 55};
+        Rng lr(seed ^ 0x4C756E6172ull, SPersonBase + index);
+        if (lr.chance(lunarPercent[band]) && birth.day() <= 30) {
+            static QHash<QString, QString> yearly; // "YYYY-MM-DD" of the lunar birthday's month and day
+            const QString key = QString::number(today.year()) + p.birthDay.mid(4);
+            auto it = yearly.constFind(key);
+            if (it == yearly.constEnd())
+                it = yearly.insert(key, CalcYBirthDay(p.birthDay, QStringLiteral("음"), today).yBirthDay);
+            p.bEm = QStringLiteral("음");
+            p.yBirthDay = *it;
+        }
+    }
 
     static const std::vector<int> townWeights(std::begin(TownWeights), std::end(TownWeights));
     const Town& home = Towns[r.weighted(townWeights)];
@@ -1155,7 +1173,7 @@ void Generator::writeAll()
                  m_trainerName.push_back(p.name);
                  m_trainerPay.push_back(pay);
                  b.add({code, p.name, p.handPhone, nullIfEmpty(p.tel1), QVariant(QMetaType::fromType<QString>()), p.juno,
-                        p.birthDay, QStringLiteral("양"), p.yBirthDay, p.post1, p.juso11, p.juso12, pay});
+                        p.birthDay, p.bEm, p.yBirthDay, p.post1, p.juso11, p.juso12, pay});
              }
          });
     load(QStringLiteral("User"),
@@ -1193,7 +1211,7 @@ void Generator::writeAll()
                  b.add({m.gono,
                         hasTrainer ? QVariant(m_trainerNo[m.trainer]) : nullIfEmpty({}),
                         hasTrainer ? QVariant(m_trainerName[m.trainer]) : nullIfEmpty({}),
-                        m.name, p.nameEng, gubunLabel[m.kind], p.juno, p.birthDay, QStringLiteral("양"), p.yBirthDay,
+                        m.name, p.nameEng, gubunLabel[m.kind], p.juno, p.birthDay, p.bEm, p.yBirthDay,
                         p.sex, static_cast<double>(p.nai), p.post1, p.juso11, p.juso12, nullIfEmpty(p.tel1), p.handPhone,
                         nullIfEmpty(p.post2), nullIfEmpty(p.juso21), nullIfEmpty(p.juso22), nullIfEmpty(p.jikup),
                         nullIfEmpty(p.company), nullIfEmpty(p.jikwi), nullIfEmpty(p.buseo), nullIfEmpty(p.tel2),
