@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/commands.h"
 #include "app/uMain.h"
 #include "app/uSplash.h"
 #include "app/users/uLogIn.h"
@@ -106,6 +107,7 @@ int RunVigorant(QApplication& app, const QStringList& args, Prompter* prompter)
     std::unique_ptr<TFrmMain> mainWindow;
     Cleanup cleanup{mainWindow, dm};
 
+    RegisterSubsystemCommands();
     mainWindow = std::make_unique<TFrmMain>();
     splash->hide();
     splash.reset();

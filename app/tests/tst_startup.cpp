@@ -67,6 +67,7 @@ void TestStartup::fullSession()
         bool visible = false;
         QString title, user, level, path;
         bool splashGone = false;
+        bool birthdayRefreshOffered = false;
     };
     auto seen = std::make_shared<Seen>();
     auto poll = std::make_shared<std::function<void()>>();
@@ -78,6 +79,7 @@ void TestStartup::fullSession()
             seen->level = FrmMain->panel(4)->text();
             seen->path = FrmMain->panel(8)->text();
             seen->splashGone = FrmSplash == nullptr;
+            seen->birthdayRefreshOffered = FrmMain->menuItem(u"menuEventDay"_s)->isEnabled();
             FrmMain->menuItem(u"menuQuit"_s)->trigger();
             return;
         }
@@ -95,6 +97,7 @@ void TestStartup::fullSession()
     QCOMPARE(loginCaption, u"로그인(초기암호:1111)"_s);
     QVERIFY(seen->visible);
     QVERIFY(seen->splashGone);
+    QVERIFY(seen->birthdayRefreshOffered);  // windows of the subsystems join the menu
     QCOMPARE(seen->title, QString());  // no business information yet
     QCOMPARE(seen->user, u"마스터"_s);
     QCOMPARE(seen->level, u"제한없음"_s);
