@@ -25,7 +25,9 @@ void search(Query& q, MemberSearchField field, const QString& text, int runs)
         rows = q.rowCount();
     });
     const char* names[] = { "Tel1", "HandPhone", "Name", "NameEng" };
-    printTiming(QStringLiteral("search %1 contains \"%2\" (%3 rows)").arg(QLatin1String(names[int(field)]), text).arg(rows),
+    printTiming(QStringLiteral("search %1 contains \"%2\" (%3 rows)")
+                    .arg(QLatin1String(names[int(field)]), text)
+                    .arg(rows),
         t);
 }
 
@@ -71,7 +73,8 @@ int main(int argc, char* argv[])
             out() << "generating " << options.members << " members in " << home << " ..." << Qt::endl;
             DemoClearTables(db);
             const DemoResult r = GenerateDemoData(db, options);
-            out() << "  " << r.totalRows() << " rows in " << QString::number(r.seconds, 'f', 1) << " s" << Qt::endl;
+            out() << "  " << r.totalRows() << " rows in " << QString::number(r.seconds, 'f', 1) << " s"
+                  << Qt::endl;
         }
         TDm dm(db);
         out() << "members: " << db.rowCount(QStringLiteral("GoMast")) << ", runs: " << runs << Qt::endl;
@@ -94,9 +97,8 @@ int main(int argc, char* argv[])
         search(q, MemberSearchField::NameEng, QStringLiteral("zz"), runs);
 
         bool found = false;
-        printTiming(QStringLiteral("number look-up %1").arg(number), timeRuns(runs, [&] {
-            found = LocateMemberByNumber(dm, number) == MemberLookup::Found;
-        }));
+        printTiming(QStringLiteral("number look-up %1").arg(number),
+            timeRuns(runs, [&] { found = LocateMemberByNumber(dm, number) == MemberLookup::Found; }));
         if (!found)
             out() << "  (not found)" << Qt::endl;
         QString next;

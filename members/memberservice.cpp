@@ -70,7 +70,8 @@ QString asideName(const QString& file)
 
 void refreshMemberTables(TDm& dm)
 {
-    for (Dataset* ds : { dm.DbVisit, dm.DbRegistry, dm.DbInout, dm.DbInout3, dm.DbRacaUsed, dm.DbRaca, dm.DbRaca1 })
+    for (Dataset* ds :
+        { dm.DbVisit, dm.DbRegistry, dm.DbInout, dm.DbInout3, dm.DbRacaUsed, dm.DbRaca, dm.DbRaca1 })
         if (ds && ds->isActive())
             ds->refresh();
 }
@@ -80,8 +81,12 @@ void refreshMemberTables(TDm& dm)
 void PropagateMemberName(Database& db, const QString& gono, const QString& name)
 {
     static const QStringList tables {
-        QStringLiteral("Inout"), QStringLiteral("Inout3"), QStringLiteral("Raca"),
-        QStringLiteral("RacaUsed"), QStringLiteral("Registry"), QStringLiteral("Visit"),
+        QStringLiteral("Inout"),
+        QStringLiteral("Inout3"),
+        QStringLiteral("Raca"),
+        QStringLiteral("RacaUsed"),
+        QStringLiteral("Registry"),
+        QStringLiteral("Visit"),
     };
     asOneUnit(db, [&] {
         for (const QString& table : tables) {
@@ -94,9 +99,10 @@ void PropagateMemberName(Database& db, const QString& gono, const QString& name)
 
 QList<PostcodeRow> FindPostcodes(Database& db, const QString& dongPart)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Zipcode, Sido, Gugun, Dong, Ri, iland, Bunji, abulk FROM Zipcode "
-                                         "WHERE Dong LIKE ? ESCAPE '\\' ORDER BY Num"),
-        { ContainsPattern(dongPart) });
+    QSqlQuery q
+        = db.exec(QStringLiteral("SELECT Zipcode, Sido, Gugun, Dong, Ri, iland, Bunji, abulk FROM Zipcode "
+                                 "WHERE Dong LIKE ? ESCAPE '\\' ORDER BY Num"),
+            { ContainsPattern(dongPart) });
     QList<PostcodeRow> rows;
     while (q.next()) {
         PostcodeRow r;
@@ -155,10 +161,18 @@ void SearchMembers(Query& query, MemberSearchField field, const QString& text)
 {
     QString column;
     switch (field) {
-    case MemberSearchField::Tel1: column = QStringLiteral("Tel1"); break;
-    case MemberSearchField::HandPhone: column = QStringLiteral("HandPhone"); break;
-    case MemberSearchField::Name: column = QStringLiteral("Name"); break;
-    case MemberSearchField::NameEng: column = QStringLiteral("NameEng"); break;
+    case MemberSearchField::Tel1:
+        column = QStringLiteral("Tel1");
+        break;
+    case MemberSearchField::HandPhone:
+        column = QStringLiteral("HandPhone");
+        break;
+    case MemberSearchField::Name:
+        column = QStringLiteral("Name");
+        break;
+    case MemberSearchField::NameEng:
+        column = QStringLiteral("NameEng");
+        break;
     }
     query.close();
     query.setSql(QStringLiteral("SELECT Gono, Name, Tel1, HandPhone, NameEng FROM GoMast "
@@ -180,14 +194,18 @@ MemberLookup LocateMemberByNumber(TDm& dm, const QString& text)
 QString GonoChangeMessage(GonoChange result)
 {
     switch (result) {
-    case GonoChange::Changed: return QString();
-    case GonoChange::EmptyNewNumber: return QStringLiteral("새번호를 입력하세요.");
+    case GonoChange::Changed:
+        return QString();
+    case GonoChange::EmptyNewNumber:
+        return QStringLiteral("새번호를 입력하세요.");
     case GonoChange::NewNumberTooLong:
         return QStringLiteral("새번호가 너무 깁니다.\r\r회원번호는 %1자(한글은 %2자)까지입니다.")
             .arg(MemberNumberFieldSize)
             .arg(MemberNumberFieldSize / 2);
-    case GonoChange::NewNumberExists: return QStringLiteral("이미 있는 번호입니다.\r\r다른 번호를 입력하세요");
-    case GonoChange::UnknownOldNumber: return QStringLiteral("기존번호에 해당하는 회원이 없습니다.");
+    case GonoChange::NewNumberExists:
+        return QStringLiteral("이미 있는 번호입니다.\r\r다른 번호를 입력하세요");
+    case GonoChange::UnknownOldNumber:
+        return QStringLiteral("기존번호에 해당하는 회원이 없습니다.");
     }
     return QString();
 }
@@ -228,12 +246,14 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
         // The member's locker in the men's and in the women's locker room.
         for (const char* table : { "Raca", "Raca1" }) {
             QSqlQuery first = db.exec(
-                QStringLiteral("SELECT No FROM %1 WHERE Gono = ? ORDER BY No").arg(QLatin1String(table)), { stored });
+                QStringLiteral("SELECT No FROM %1 WHERE Gono = ? ORDER BY No").arg(QLatin1String(table)),
+                { stored });
             if (!first.next())
                 continue;
             const QVariant key = first.value(0);
             first.finish();
-            db.exec(QStringLiteral("UPDATE %1 SET Gono = ? WHERE No = ?").arg(QLatin1String(table)), { number, key });
+            db.exec(QStringLiteral("UPDATE %1 SET Gono = ? WHERE No = ?").arg(QLatin1String(table)),
+                { number, key });
         }
         QString newImgpath = imgpath;
         if (!imagePath.isEmpty() && !imgpath.isEmpty()) {
@@ -248,7 +268,8 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
                 }
             }
         }
-        db.exec(QStringLiteral("UPDATE GoMast SET Gono = ?, imgpath = ? WHERE No = ?"), { number, newImgpath, memberKey });
+        db.exec(QStringLiteral("UPDATE GoMast SET Gono = ?, imgpath = ? WHERE No = ?"),
+            { number, newImgpath, memberKey });
         tx.commit();
         photos.keep();
     } catch (...) {

@@ -41,8 +41,8 @@ TFrmGoFind::TFrmGoFind(QWidget* parent)
     rgFind->setObjectName(QStringLiteral("rgFind"));
     FindGroup = new QButtonGroup(this);
     auto* criteria = new QHBoxLayout(rgFind);
-    const QStringList captions { QStringLiteral("자택전화"), QStringLiteral("이동전화"), QStringLiteral("성명"),
-        QStringLiteral("영문이름"), QStringLiteral("고객번호") };
+    const QStringList captions { QStringLiteral("자택전화"), QStringLiteral("이동전화"),
+        QStringLiteral("성명"), QStringLiteral("영문이름"), QStringLiteral("고객번호") };
     for (int i = 0; i < captions.size(); ++i) {
         auto* rb = new QRadioButton(captions.at(i), rgFind);
         rb->setObjectName(QStringLiteral("rbFind%1").arg(i));

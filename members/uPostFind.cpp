@@ -36,7 +36,8 @@ TFrmPostFind::TFrmPostFind(const QList<PostcodeRow>& rows, QWidget* parent)
     PostGrid->verticalHeader()->hide();
     for (int r = 0; r < rows.size(); ++r) {
         const PostcodeRow& row = rows.at(r);
-        const QStringList cells { row.zipcode, row.sido, row.gugun, row.dong, row.ri, row.iland, row.bunji, row.abulk };
+        const QStringList cells { row.zipcode, row.sido, row.gugun, row.dong, row.ri, row.iland, row.bunji,
+            row.abulk };
         for (int c = 0; c < cells.size(); ++c)
             PostGrid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }

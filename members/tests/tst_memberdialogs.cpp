@@ -336,7 +336,8 @@ void Tst_memberdialogs::gonoEditRefusals_data()
     QTest::addColumn<QString>("newNo");
     QTest::addColumn<QString>("message");
     QTest::newRow("empty") << QString() << u"  "_s << u"새번호를 입력하세요."_s;
-    QTest::newRow("unknown old number") << u"5555"_s << u"0100"_s << u"기존번호에 해당하는 회원이 없습니다."_s;
+    QTest::newRow("unknown old number")
+        << u"5555"_s << u"0100"_s << u"기존번호에 해당하는 회원이 없습니다."_s;
 }
 
 void Tst_memberdialogs::gonoEditRefusals()
@@ -381,8 +382,10 @@ void Tst_memberdialogs::gonoEditCancel()
 void Tst_memberdialogs::postFindPick()
 {
     QList<PostcodeRow> rows;
-    rows.append({ u"135-081"_s, u"서울"_s, u"강남구"_s, u"역삼1동"_s, QString(), QString(), u"1~10"_s, QString() });
-    rows.append({ u"135-082"_s, u"서울"_s, u"강남구"_s, u"역삼2동"_s, QString(), QString(), QString(), u"빌딩"_s });
+    rows.append(
+        { u"135-081"_s, u"서울"_s, u"강남구"_s, u"역삼1동"_s, QString(), QString(), u"1~10"_s, QString() });
+    rows.append(
+        { u"135-082"_s, u"서울"_s, u"강남구"_s, u"역삼2동"_s, QString(), QString(), QString(), u"빌딩"_s });
     {
         TFrmPostFind dlg(rows);
         dlg.show();

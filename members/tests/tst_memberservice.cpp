@@ -56,14 +56,12 @@ struct Fixture {
         dm->DbGomast->setIndexName(u"IGono"_s);
         return *dm;
     }
-    void setReadEnd(int width)
-    {
-        db.exec(u"INSERT INTO Setup (ReadEnd) VALUES (?)"_s, { width });
-    }
+    void setReadEnd(int width) { db.exec(u"INSERT INTO Setup (ReadEnd) VALUES (?)"_s, { width }); }
     void member(const QString& gono, const QString& name = QString(), const QString& hand = QString(),
         const QString& tel = QString(), const QString& eng = QString(), const QString& img = QString())
     {
-        db.exec(u"INSERT INTO GoMast (Gono, Name, HandPhone, Tel1, NameEng, imgpath) VALUES (?, ?, ?, ?, ?, ?)"_s,
+        db.exec(
+            u"INSERT INTO GoMast (Gono, Name, HandPhone, Tel1, NameEng, imgpath) VALUES (?, ?, ?, ?, ?, ?)"_s,
             { gono, name, hand, tel, eng, img });
     }
     int count(const QString& table, const QString& gono) const
@@ -91,7 +89,8 @@ void memberRows(Database& db, const QString& gono, const QString& name, int lock
     db.exec(u"INSERT INTO Visit (Gono, Name, InDate) VALUES (?, ?, '2024-03-02')"_s, v);
     db.exec(u"INSERT INTO Registry (Gono, Name, GDate) VALUES (?, ?, '2024-01-01')"_s, v);
     db.exec(u"INSERT INTO Raca (Gono, Name, RacaNo) VALUES (?, ?, ?)"_s, v + QVariantList { lockerNo });
-    db.exec(u"INSERT INTO Raca1 (Gono, Name, RacaNo) VALUES (?, ?, ?)"_s, v + QVariantList { lockerNo + 100 });
+    db.exec(
+        u"INSERT INTO Raca1 (Gono, Name, RacaNo) VALUES (?, ?, ?)"_s, v + QVariantList { lockerNo + 100 });
     db.exec(u"INSERT INTO RacaUsed (Gono, Name, GDate, RacaNo) VALUES (?, ?, '2024-01-01', ?)"_s,
         v + QVariantList { lockerNo });
 }
@@ -193,17 +192,19 @@ void Tst_memberservice::nextNumber_data()
     QTest::newRow("carry") << 4 << QStringList { u"0009"_s } << u"0010"_s;
     QTest::newRow("wider than mask") << 4 << QStringList { u"9999"_s } << u"10000"_s;
     QTest::newRow("no mask") << 0 << QStringList { u"0041"_s } << u"42"_s;
-    QTest::newRow("letters last") << 4 << QStringList { u"0005"_s, u"abc"_s, u"홍길동"_s, u"12x"_s } << u"0006"_s;
+    QTest::newRow("letters last") << 4 << QStringList { u"0005"_s, u"abc"_s, u"홍길동"_s, u"12x"_s }
+                                  << u"0006"_s;
     QTest::newRow("empty number last") << 4 << QStringList { u"0005"_s, QString() } << u"0006"_s;
     QTest::newRow("only letters") << 4 << QStringList { u"abc"_s } << u"0001"_s;
     // "9" sorts after "0010": 9 + 1 is taken, so the highest number counts.
     QTest::newRow("mixed widths") << 4 << QStringList { u"0010"_s, u"9"_s } << u"0011"_s;
-    QTest::newRow("mixed widths, letters") << 4 << QStringList { u"0030"_s, u"0029"_s, u"9"_s, u"x"_s }
-                                           << u"0010"_s;
+    QTest::newRow("mixed widths, letters")
+        << 4 << QStringList { u"0030"_s, u"0029"_s, u"9"_s, u"x"_s } << u"0010"_s;
     QTest::newRow("mixed widths, taken") << 4 << QStringList { u"0030"_s, u"0010"_s, u"9"_s } << u"0031"_s;
     QTest::newRow("beyond 64 bits") << 0 << QStringList { u"18446744073709551615"_s }
                                     << u"18446744073709551616"_s;
-    QTest::newRow("20 digits") << 20 << QStringList { u"09999999999999999999"_s } << u"10000000000000000000"_s;
+    QTest::newRow("20 digits") << 20 << QStringList { u"09999999999999999999"_s }
+                               << u"10000000000000000000"_s;
 }
 
 void Tst_memberservice::nextNumber()
@@ -325,12 +326,15 @@ void Tst_memberservice::search_data()
     QTest::newRow("mobile 010") << int(MemberSearchField::HandPhone) << u"010"_s
                                 << QStringList { u"0001"_s, u"0002"_s, u"0004"_s };
     QTest::newRow("home phone") << int(MemberSearchField::Tel1) << u"555"_s << QStringList { u"0003"_s };
-    QTest::newRow("name part") << int(MemberSearchField::Name) << u"길동"_s << QStringList { u"0001"_s, u"0002"_s };
-    QTest::newRow("apostrophe removed") << int(MemberSearchField::Name) << CleanSearchText(u"O'Brien"_s)
-                                        << QStringList { u"0004"_s };
+    QTest::newRow("name part") << int(MemberSearchField::Name) << u"길동"_s
+                               << QStringList { u"0001"_s, u"0002"_s };
+    QTest::newRow("apostrophe removed")
+        << int(MemberSearchField::Name) << CleanSearchText(u"O'Brien"_s) << QStringList { u"0004"_s };
     QTest::newRow("percent literal") << int(MemberSearchField::Name) << u"0%"_s << QStringList { u"0005"_s };
-    QTest::newRow("underscore literal") << int(MemberSearchField::NameEng) << u"a_b"_s << QStringList { u"0006"_s };
-    QTest::newRow("backslash literal") << int(MemberSearchField::NameEng) << u"c\\d"_s << QStringList { u"0007"_s };
+    QTest::newRow("underscore literal")
+        << int(MemberSearchField::NameEng) << u"a_b"_s << QStringList { u"0006"_s };
+    QTest::newRow("backslash literal")
+        << int(MemberSearchField::NameEng) << u"c\\d"_s << QStringList { u"0007"_s };
     QTest::newRow("english") << int(MemberSearchField::NameEng) << u"kim"_s << QStringList { u"0001"_s };
     QTest::newRow("nothing") << int(MemberSearchField::Name) << u"없는이름"_s << QStringList();
 }
@@ -374,7 +378,8 @@ void Tst_memberservice::searchColumns()
         widths << c.widthChars;
     }
     QCOMPARE(fields, (QStringList { u"Gono"_s, u"Name"_s, u"Tel1"_s, u"HandPhone"_s, u"NameEng"_s }));
-    QCOMPARE(captions, (QStringList { u"회원번호"_s, u"성명"_s, u"자택전화"_s, u"이동전화"_s, u"영문이름"_s }));
+    QCOMPARE(
+        captions, (QStringList { u"회원번호"_s, u"성명"_s, u"자택전화"_s, u"이동전화"_s, u"영문이름"_s }));
     QCOMPARE(widths, (QList<int> { 8, 10, 15, 15, 10 }));
     for (int c = 0; c < fields.size(); ++c)
         QCOMPARE(q.columnIndex(fields.at(c)), c);
@@ -387,10 +392,14 @@ void Tst_memberservice::postcodes()
     Fixture f;
     const QString insert = u"INSERT INTO Zipcode (Zipcode, Sido, Gugun, Dong, Ri, iland, Bunji, abulk) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    f.db.exec(insert, { u"135-081"_s, u"서울"_s, u"강남구"_s, u"역삼1동"_s, QString(), QString(), u"1~100"_s, QString() });
-    f.db.exec(insert, { u"999-999"_s, u"부산"_s, u"해운대구"_s, u"우동"_s, QString(), QString(), QString(), QString() });
-    f.db.exec(insert, { u"135-082"_s, u"서울"_s, u"강남구"_s, u"역삼2동"_s, u"리"_s, u"섬"_s, QString(), u"빌딩"_s });
-    f.db.exec(insert, { u"100-100"_s, u"서울"_s, u"중구"_s, u"10%동"_s, QString(), QString(), QString(), QString() });
+    f.db.exec(insert,
+        { u"135-081"_s, u"서울"_s, u"강남구"_s, u"역삼1동"_s, QString(), QString(), u"1~100"_s, QString() });
+    f.db.exec(insert,
+        { u"999-999"_s, u"부산"_s, u"해운대구"_s, u"우동"_s, QString(), QString(), QString(), QString() });
+    f.db.exec(insert,
+        { u"135-082"_s, u"서울"_s, u"강남구"_s, u"역삼2동"_s, u"리"_s, u"섬"_s, QString(), u"빌딩"_s });
+    f.db.exec(insert,
+        { u"100-100"_s, u"서울"_s, u"중구"_s, u"10%동"_s, QString(), QString(), QString(), QString() });
 
     const QList<PostcodeRow> rows = FindPostcodes(f.db, u"역삼"_s);
     QCOMPARE(rows.size(), 2);
@@ -415,9 +424,12 @@ void Tst_memberservice::propagateName()
     memberRows(f.db, u"0002"_s, u"남"_s, 2);
 
     PropagateMemberName(f.db, u"0001"_s, u"새이름"_s);
-    for (const QString& t : { u"Inout"_s, u"Inout3"_s, u"Raca"_s, u"RacaUsed"_s, u"Registry"_s, u"Visit"_s }) {
-        QCOMPARE(f.column(u"SELECT DISTINCT Name FROM %1 WHERE Gono = '0001'"_s.arg(t)), QStringList { u"새이름"_s });
-        QCOMPARE(f.column(u"SELECT DISTINCT Name FROM %1 WHERE Gono = '0002'"_s.arg(t)), QStringList { u"남"_s });
+    for (const QString& t :
+        { u"Inout"_s, u"Inout3"_s, u"Raca"_s, u"RacaUsed"_s, u"Registry"_s, u"Visit"_s }) {
+        QCOMPARE(f.column(u"SELECT DISTINCT Name FROM %1 WHERE Gono = '0001'"_s.arg(t)),
+            QStringList { u"새이름"_s });
+        QCOMPARE(
+            f.column(u"SELECT DISTINCT Name FROM %1 WHERE Gono = '0002'"_s.arg(t)), QStringList { u"남"_s });
     }
     // Only those six: the member row and the women's lockers are not touched.
     QCOMPARE(f.column(u"SELECT Name FROM GoMast WHERE Gono = '0001'"_s), QStringList { u"옛이름"_s });
@@ -480,7 +492,8 @@ void Tst_memberservice::changeRefused_data()
     QTest::newRow("empty") << u"0001"_s << u"   "_s << int(GonoChange::EmptyNewNumber);
     QTest::newRow("unknown old number") << u"7777"_s << u"0100"_s << int(GonoChange::UnknownOldNumber);
     QTest::newRow("too long") << u"0001"_s << u"123456789012345678901"_s << int(GonoChange::NewNumberTooLong);
-    QTest::newRow("too long in bytes") << u"0001"_s << u"가나다라마바사아자차카"_s << int(GonoChange::NewNumberTooLong);
+    QTest::newRow("too long in bytes")
+        << u"0001"_s << u"가나다라마바사아자차카"_s << int(GonoChange::NewNumberTooLong);
 }
 
 void Tst_memberservice::changeRefused()
