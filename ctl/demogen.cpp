@@ -4,9 +4,9 @@
 #include "data/bulkinsert.h"
 #include "data/schema.h"
 #include "members/solarlunar.h"
-#include <QHash>
 
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <algorithm>
 #include <cstdint>
