@@ -281,10 +281,8 @@ LunarDay Calendar::convert(int dayNumber)
     const std::int64_t k = minutesIntoSolarYear(nm.previous);
     const int j = 2 * solarMonthIndex(k) + 1;
     const std::int64_t midTerm = nm.previous - k + kTermOffset[j];
-    int jNext = j + 2;
-    std::int64_t gap = kTermOffset[j + 2] - kTermOffset[j];
-    if (jNext == 25)
-        jNext = 1;
+    const int jNext = j + 2 == 25 ? 1 : j + 2;
+    std::int64_t gap = kTermOffset[jNext] - kTermOffset[j];
     if (gap < 0)
         gap += kTropicalYear;
     const Date mid = DateOfDay(dayOfMoment(midTerm));
