@@ -40,8 +40,11 @@ int main(int argc, char** argv)
     o.endDate = QDate(2024, 6, 30);
     out() << "generating " << members << " members ..." << Qt::endl;
     const DemoResult demo = GenerateDemoData(db, o);
-    out() << "  " << demo.totalRows() << " rows in " << QString::number(demo.seconds, 'f', 1) << " s" << Qt::endl;
-    const int lunar = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GoMast WHERE bEm = ?"), {QStringLiteral("음")}).toInt();
+    out() << "  " << demo.totalRows() << " rows in " << QString::number(demo.seconds, 'f', 1) << " s"
+          << Qt::endl;
+    const int lunar
+        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GoMast WHERE bEm = ?"), { QStringLiteral("음") })
+              .toInt();
     const int total = MemberCount(db);
     out() << "  lunar birthdays: " << lunar << " of " << total << " ("
           << QString::number(total ? 100.0 * lunar / total : 0, 'f', 1) << " %)" << Qt::endl;
@@ -55,9 +58,9 @@ int main(int argc, char** argv)
             return true;
         });
         const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        out() << label.leftJustified(46) << QString::number(s, 'f', 2) << " s  " << r.changed << " rows written  "
-              << QString::number(s > 0 ? r.total / s : 0, 'f', 0) << " members/s  " << callbacks << " progress calls"
-              << Qt::endl;
+        out() << label.leftJustified(46) << QString::number(s, 'f', 2) << " s  " << r.changed
+              << " rows written  " << QString::number(s > 0 ? r.total / s : 0, 'f', 0) << " members/s  "
+              << callbacks << " progress calls" << Qt::endl;
     };
     run(QStringLiteral("refresh, new year (2025)"), QDate(2025, 1, 2));
     run(QStringLiteral("refresh, same year again"), QDate(2025, 3, 1));
@@ -70,7 +73,9 @@ int main(int argc, char** argv)
     t.start();
     for (int month = 1; month <= 12; ++month)
         for (int day = 1; day <= 30; day += 3) {
-            const QString birth = QStringLiteral("1970-%1-%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+            const QString birth = QStringLiteral("1970-%1-%2")
+                                      .arg(month, 2, 10, QLatin1Char('0'))
+                                      .arg(day, 2, 10, QLatin1Char('0'));
             (void)CalcYBirthDay(birth, QStringLiteral("음"), today);
             ++calls;
         }

@@ -30,15 +30,16 @@ int MemberCount(Database& db)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM GoMast")).toInt();
 }
 
-BirthdayRefreshResult RefreshBirthdays(Database& db, const QDate& today, const BirthdayProgress& progress,
-                                       int chunkRows)
+BirthdayRefreshResult RefreshBirthdays(
+    Database& db, const QDate& today, const BirthdayProgress& progress, int chunkRows)
 {
     BirthdayRefreshResult result;
     chunkRows = std::max(chunkRows, 1);
 
     std::vector<MemberRow> rows;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT No, BirthDay, bEm, yBirthDay, Nai FROM GoMast ORDER BY No"));
+        QSqlQuery q
+            = db.exec(QStringLiteral("SELECT No, BirthDay, bEm, yBirthDay, Nai FROM GoMast ORDER BY No"));
         while (q.next()) {
             MemberRow r;
             r.no = q.value(0).toLongLong();

@@ -33,5 +33,5 @@ int MemberCount(Database& db);
 // followed by the birth date's "-MM-DD", "음" sets it by CalcYBirthDay, any other
 // flag keeps it; Nai becomes today's year - birth year + 1. Other rows are
 // left as they are. Throws DbError; chunks committed before stay.
-BirthdayRefreshResult RefreshBirthdays(Database& db, const QDate& today, const BirthdayProgress& progress = {},
-                                       int chunkRows = 2000);
+BirthdayRefreshResult RefreshBirthdays(
+    Database& db, const QDate& today, const BirthdayProgress& progress = {}, int chunkRows = 2000);

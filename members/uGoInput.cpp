@@ -121,9 +121,11 @@ TFrmGoInput::TFrmGoInput(QWidget* parent)
     edtHandPhone = lineBox(tabPerson, QStringLiteral("edtHandPhone"), 14);
     edtJuno = lineBox(tabPerson, QStringLiteral("edtJuno"), 14);
     edtJuno->setInputMethodHints(Qt::ImhPreferNumbers);
-    cbSex = listBox(tabPerson, QStringLiteral("cbSex"), { QStringLiteral("남"), QStringLiteral("여") }, false);
+    cbSex
+        = listBox(tabPerson, QStringLiteral("cbSex"), { QStringLiteral("남"), QStringLiteral("여") }, false);
     dtBirthDay = dateBox(tabPerson, QStringLiteral("dtBirthDay"));
-    cbBEm = listBox(tabPerson, QStringLiteral("cbBEm"), { QStringLiteral("양"), QStringLiteral("음") }, false);
+    cbBEm
+        = listBox(tabPerson, QStringLiteral("cbBEm"), { QStringLiteral("양"), QStringLiteral("음") }, false);
     edtYBirthDay = lineBox(tabPerson, QStringLiteral("edtYBirthDay"), 10);
     edtNai = addNumberBox(tabPerson, QStringLiteral("edtNai"), QStringLiteral("Nai"));
     edtPost1 = lineBox(tabPerson, QStringLiteral("edtPost1"));
@@ -217,8 +219,10 @@ TFrmGoInput::TFrmGoInput(QWidget* parent)
     edtIncount = addNumberBox(tabTrade, QStringLiteral("edtIncount"), QStringLiteral("Incount"));
     edtFirstDate = lineBox(tabTrade, QStringLiteral("edtFirstDate"), 10);
     edtLastDate = lineBox(tabTrade, QStringLiteral("edtLastDate"), 10);
-    cbDmto = listBox(tabTrade, QStringLiteral("cbDmto"), { QStringLiteral("자택"), QStringLiteral("직장") }, false);
-    cbDmyn = listBox(tabTrade, QStringLiteral("cbDmyn"), { QStringLiteral("발송함"), QStringLiteral("발송안함") }, false);
+    cbDmto = listBox(
+        tabTrade, QStringLiteral("cbDmto"), { QStringLiteral("자택"), QStringLiteral("직장") }, false);
+    cbDmyn = listBox(
+        tabTrade, QStringLiteral("cbDmyn"), { QStringLiteral("발송함"), QStringLiteral("발송안함") }, false);
     dtStartDate = dateBox(tabTrade, QStringLiteral("dtStartDate"));
     dtEndDate = dateBox(tabTrade, QStringLiteral("dtEndDate"));
     edtStartTime = lineBox(tabTrade, QStringLiteral("edtStartTime"), 10);
@@ -309,12 +313,51 @@ TFrmGoInput::TFrmGoInput(QWidget* parent)
 
     // Focus order within each page, in reading order.
     const QList<QWidget*> order {
-        cbGubun, edtName, edtNameEng, edtTel1, edtHandPhone, edtJuno, cbSex, dtBirthDay, cbBEm,
-        edtYBirthDay, edtNai, edtPost1, edtJuso11, edtJuso12, edtEmail, btnGonoEdit,
-        edtJikup, edtCompany, edtBuseo, edtJikwi, edtTel2, edtFax, edtPost2, edtJuso21, edtJuso22,
-        edtOutPay, edtMiPay, edtBonusJanPay, edtIncount, edtFirstDate, edtLastDate, cbDmto, cbDmyn,
-        dtStartDate, dtEndDate, edtStartTime, edtEndTime, edtOutcount, edtJancount, dtExpireDate,
-        cbDamdangName, edtChuimi, mmMemo, btnOk, btnCancel,
+        cbGubun,
+        edtName,
+        edtNameEng,
+        edtTel1,
+        edtHandPhone,
+        edtJuno,
+        cbSex,
+        dtBirthDay,
+        cbBEm,
+        edtYBirthDay,
+        edtNai,
+        edtPost1,
+        edtJuso11,
+        edtJuso12,
+        edtEmail,
+        btnGonoEdit,
+        edtJikup,
+        edtCompany,
+        edtBuseo,
+        edtJikwi,
+        edtTel2,
+        edtFax,
+        edtPost2,
+        edtJuso21,
+        edtJuso22,
+        edtOutPay,
+        edtMiPay,
+        edtBonusJanPay,
+        edtIncount,
+        edtFirstDate,
+        edtLastDate,
+        cbDmto,
+        cbDmyn,
+        dtStartDate,
+        dtEndDate,
+        edtStartTime,
+        edtEndTime,
+        edtOutcount,
+        edtJancount,
+        dtExpireDate,
+        cbDamdangName,
+        edtChuimi,
+        mmMemo,
+        btnOk,
+        btnCancel,
     };
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -396,7 +439,8 @@ void TFrmGoInput::showEvent(QShowEvent* event)
         // Trainers in table order; any other name may be typed.
         if (Dm) {
             try {
-                QSqlQuery q = Dm->database().exec(QStringLiteral("SELECT DamdangName FROM DamDang ORDER BY No"));
+                QSqlQuery q
+                    = Dm->database().exec(QStringLiteral("SELECT DamdangName FROM DamDang ORDER BY No"));
                 while (q.next())
                     cbDamdangName->addItem(q.value(0).toString());
             } catch (const DbError& e) {
@@ -505,7 +549,8 @@ bool TFrmGoInput::eventFilter(QObject* watched, QEvent* event)
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             numberFocus(box, in);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (!in && watched == edtJuno && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (!in && watched == edtJuno && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::PopupFocusReason)
             edtJunoExit();
         break;
     }
@@ -566,8 +611,8 @@ void TFrmGoInput::btnOkClick()
         // Also when the name is unchanged: the other tables may differ. The
         // stored name is the box's text cut to the field's size.
         try {
-            PropagateMemberName(ds->database(), ds->asString(QStringLiteral("Gono")),
-                                ds->asString(QStringLiteral("Name")));
+            PropagateMemberName(
+                ds->database(), ds->asString(QStringLiteral("Gono")), ds->asString(QStringLiteral("Name")));
         } catch (const DbError& e) {
             ShowError(e.message());
             return;
@@ -635,7 +680,8 @@ void TFrmGoInput::edtJunoExit()
     edtNai->setText(QString::number(info.age));
     // After the focus change in progress has finished.
     QMetaObject::invokeMethod(
-        cbBEm, [this] {
+        cbBEm,
+        [this] {
             if (isVisible())
                 cbBEm->setFocus(Qt::OtherFocusReason);
         },

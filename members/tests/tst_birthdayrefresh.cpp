@@ -76,8 +76,9 @@ void TestBirthdayRefresh::cleanup()
 
 void TestBirthdayRefresh::add(const Member& m)
 {
-    m_program->db.exec(u"INSERT INTO GoMast (Gono, Name, BirthDay, bEm, yBirthDay, Nai) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                       { m.gono, u"회원"_s + m.gono, m.birthDay, m.bEm, m.yBirthDay, m.nai });
+    m_program->db.exec(
+        u"INSERT INTO GoMast (Gono, Name, BirthDay, bEm, yBirthDay, Nai) VALUES (?, ?, ?, ?, ?, ?)"_s,
+        { m.gono, u"회원"_s + m.gono, m.birthDay, m.bEm, m.yBirthDay, m.nai });
 }
 
 Stored TestBirthdayRefresh::stored(const QString& gono) const
@@ -98,12 +99,15 @@ void TestBirthdayRefresh::refreshRows_data()
 
     const QDate d2024(2024, 6, 1);
     const QDate d2023(2023, 3, 1);
-    QTest::newRow("solar, born 1980") << d2024 << u"1980-03-15"_s << u"양"_s << u"2024-03-15"_s << QVariant(45.0);
+    QTest::newRow("solar, born 1980")
+        << d2024 << u"1980-03-15"_s << u"양"_s << u"2024-03-15"_s << QVariant(45.0);
     QTest::newRow("solar 29 February, common year")
         << d2023 << u"1984-02-29"_s << u"양"_s << u"2023-02-29"_s << QVariant(40.0);
     QTest::newRow("lunar") << d2024 << u"1975-08-15"_s << u"음"_s << u"lunar"_s << QVariant(50.0);
-    QTest::newRow("lunar, twelfth month") << d2024 << u"1960-12-25"_s << u"음"_s << u"lunar"_s << QVariant(65.0);
-    QTest::newRow("lunar, first month") << d2024 << u"1990-01-03"_s << u"음"_s << u"lunar"_s << QVariant(35.0);
+    QTest::newRow("lunar, twelfth month")
+        << d2024 << u"1960-12-25"_s << u"음"_s << u"lunar"_s << QVariant(65.0);
+    QTest::newRow("lunar, first month")
+        << d2024 << u"1990-01-03"_s << u"음"_s << u"lunar"_s << QVariant(35.0);
     QTest::newRow("other flag keeps the birthday")
         << d2024 << u"1980-03-15"_s << u"?"_s << u"1999-01-01"_s << QVariant(45.0);
     QTest::newRow("empty flag keeps the birthday")
@@ -152,7 +156,8 @@ void TestBirthdayRefresh::progressAndStop()
 {
     const QDate today(2024, 6, 1);
     for (int i = 1; i <= 5; ++i)
-        add({ u"%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"19%1-01-02"_s.arg(70 + i), u"양"_s, QString(), QVariant() });
+        add({ u"%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"19%1-01-02"_s.arg(70 + i), u"양"_s, QString(),
+            QVariant() });
 
     QList<QPair<int, int>> calls;
     const BirthdayRefreshResult r = RefreshBirthdays(
@@ -203,7 +208,7 @@ void TestBirthdayRefresh::window()
     const QString year = QString::number(now.year());
     for (int i = 1; i <= 3; ++i)
         add({ u"%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"1980-0%1-1%1"_s.arg(i), i == 2 ? u"음"_s : u"양"_s,
-              u"1999-01-01"_s, 1.0 });
+            u"1999-01-01"_s, 1.0 });
     Dm->DbGomast->refresh();
     Dm->DbGomast->first();
     QCOMPARE(Dm->DbGomast->asString(u"yBirthDay"_s), u"1999-01-01"_s); // read before the run

@@ -44,8 +44,7 @@ QString validJuno(const QString& yymmdd, QChar sexDigit, const QString& five = u
 }
 
 // Acts on the active modal window once it is a T (null after the tries).
-template <typename T>
-void onDialog(std::function<void(T*)> act, int tries = 100)
+template <typename T> void onDialog(std::function<void(T*)> act, int tries = 100)
 {
     QTimer::singleShot(0, [act, tries] {
         if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()))
@@ -217,8 +216,8 @@ void TestGoInput::newMemberNumberAndDefaults()
     QCOMPARE(r.value(u"Name"_s).toString(), u"홍길동"_s);
     QCOMPARE(r.value(u"Gubun"_s).toString(), u"기간회원"_s);
     QCOMPARE(r.value(u"Status"_s).toString(), u"F"_s);
-    for (const QString& f : { u"Incount"_s, u"Outcount"_s, u"Jancount"_s, u"OutPay"_s, u"BonusJanPay"_s,
-             u"MiPay"_s, u"Nai"_s }) {
+    for (const QString& f :
+        { u"Incount"_s, u"Outcount"_s, u"Jancount"_s, u"OutPay"_s, u"BonusJanPay"_s, u"MiPay"_s, u"Nai"_s }) {
         QVERIFY2(!r.value(f).isNull(), qPrintable(f));
         QCOMPARE(r.value(f).toDouble(), 0.0);
     }
@@ -326,10 +325,9 @@ void TestGoInput::openingState()
         Dm->DbDamdang->post();
     }
     addMember(u"0001"_s, u"회원"_s,
-              { { u"BirthDay"_s, u"1980-03-15"_s }, { u"StartDate"_s, u"2024-01-01"_s },
-                { u"EndDate"_s, u"2024-06-30"_s }, { u"ExpireDate"_s, u"2024-12-31"_s },
-                { u"bEm"_s, u"음"_s }, { u"yBirthDay"_s, u"2000-01-01"_s }, { u"OutPay"_s, 1234567.0 },
-                { u"RacaNo"_s, u"12"_s } });
+        { { u"BirthDay"_s, u"1980-03-15"_s }, { u"StartDate"_s, u"2024-01-01"_s },
+            { u"EndDate"_s, u"2024-06-30"_s }, { u"ExpireDate"_s, u"2024-12-31"_s }, { u"bEm"_s, u"음"_s },
+            { u"yBirthDay"_s, u"2000-01-01"_s }, { u"OutPay"_s, 1234567.0 }, { u"RacaNo"_s, u"12"_s } });
     auto w = openWindow(u"0001"_s);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"회원 [등록 / 수정]"_s);
@@ -383,7 +381,8 @@ void TestGoInput::confirmStoresFieldsAndNames()
     addMember(u"0008"_s, u"이웃"_s);
     // Detail rows carrying a stale name, and another member's rows.
     for (const QString& t : NameTables) {
-        m_program->db.exec(u"INSERT INTO %1 (Gono, Name) VALUES (?, ?)"_s.arg(t), { u"0007"_s, u"낡은이름"_s });
+        m_program->db.exec(
+            u"INSERT INTO %1 (Gono, Name) VALUES (?, ?)"_s.arg(t), { u"0007"_s, u"낡은이름"_s });
         m_program->db.exec(u"INSERT INTO %1 (Gono, Name) VALUES (?, ?)"_s.arg(t), { u"0008"_s, u"이웃"_s });
     }
     Dm->DbGomast->setIndexName(u"IGono"_s);
@@ -435,9 +434,12 @@ void TestGoInput::confirmStoresFieldsAndNames()
     QCOMPARE(r.value(u"DamdangName"_s).toString(), u"박코치"_s);
     QCOMPARE(r.value(u"Memo"_s).toString(), u"첫 줄\n둘째 줄"_s);
     for (const QString& t : NameTables) {
-        QCOMPARE(m_program->db.scalar(u"SELECT Name FROM %1 WHERE Gono = ?"_s.arg(t), { u"0007"_s }).toString(), name);
-        QCOMPARE(m_program->db.scalar(u"SELECT Name FROM %1 WHERE Gono = ?"_s.arg(t), { u"0008"_s }).toString(),
-                 u"이웃"_s);
+        QCOMPARE(
+            m_program->db.scalar(u"SELECT Name FROM %1 WHERE Gono = ?"_s.arg(t), { u"0007"_s }).toString(),
+            name);
+        QCOMPARE(
+            m_program->db.scalar(u"SELECT Name FROM %1 WHERE Gono = ?"_s.arg(t), { u"0008"_s }).toString(),
+            u"이웃"_s);
     }
     QCOMPARE(member(u"0008"_s).value(u"Name"_s).toString(), u"이웃"_s);
 }
@@ -445,8 +447,8 @@ void TestGoInput::confirmStoresFieldsAndNames()
 void TestGoInput::periodDatesKeepOpenMark()
 {
     addMember(u"0001"_s, u"기간"_s,
-              { { u"StartDate"_s, u" "_s }, { u"EndDate"_s, u"2024-06-30"_s }, { u"BirthDay"_s, u"1990-01-02"_s },
-                { u"ExpireDate"_s, u"2024-05-05"_s } });
+        { { u"StartDate"_s, u" "_s }, { u"EndDate"_s, u"2024-06-30"_s }, { u"BirthDay"_s, u"1990-01-02"_s },
+            { u"ExpireDate"_s, u"2024-05-05"_s } });
     auto w = openWindow(u"0001"_s);
     QVERIFY(w);
     QVERIFY(w->dtStartDate->isEmpty());
@@ -521,7 +523,8 @@ void TestGoInput::junoExit_data()
     QTest::addColumn<int>("birthYear");
 
     QTest::newRow("man, 1900s") << validJuno(u"800101"_s, u'1') << true << u"남"_s << u"1980-01-01"_s << 1980;
-    QTest::newRow("woman, 2000s") << validJuno(u"050317"_s, u'4') << true << u"여"_s << u"2005-03-17"_s << 2005;
+    QTest::newRow("woman, 2000s") << validJuno(u"050317"_s, u'4') << true << u"여"_s << u"2005-03-17"_s
+                                  << 2005;
     QString wrongCheck = validJuno(u"800101"_s, u'1');
     wrongCheck[13] = QChar(u'0' + ((wrongCheck.at(13).unicode() - u'0' + 1) % 10));
     QTest::newRow("wrong check digit") << wrongCheck << false << QString() << QString() << 0;
@@ -576,8 +579,8 @@ void TestGoInput::calendarPick()
     QFETCH(QString, birth);
     QFETCH(int, downs);
     QFETCH(bool, derives);
-    addMember(u"0001"_s, u"생일"_s,
-              { { u"BirthDay"_s, birth }, { u"yBirthDay"_s, u"old"_s }, { u"Nai"_s, 1 } });
+    addMember(
+        u"0001"_s, u"생일"_s, { { u"BirthDay"_s, birth }, { u"yBirthDay"_s, u"old"_s }, { u"Nai"_s, 1 } });
     auto w = openWindow(u"0001"_s);
     QVERIFY(w);
     w->cbBEm->setFocus();
@@ -712,10 +715,10 @@ void TestGoInput::postalLookup()
     QFETCH(bool, noRows);
     const QString insert = u"INSERT INTO Zipcode (Zipcode, Sido, Gugun, Dong, Ri, Bunji, iland, abulk) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s;
-    m_program->db.exec(insert, { u"135080"_s, u"서울"_s, u"강남구"_s, u"역삼1동"_s, QString(), QString(), QString(),
-                                 u"1~100"_s });
-    m_program->db.exec(insert, { u"135081"_s, u"서울"_s, u"강남구"_s, u"역삼2동"_s, u"가리"_s, QString(), u"섬"_s,
-                                 u"101~200"_s });
+    m_program->db.exec(insert,
+        { u"135080"_s, u"서울"_s, u"강남구"_s, u"역삼1동"_s, QString(), QString(), QString(), u"1~100"_s });
+    m_program->db.exec(insert,
+        { u"135081"_s, u"서울"_s, u"강남구"_s, u"역삼2동"_s, u"가리"_s, QString(), u"섬"_s, u"101~200"_s });
     addMember(u"0001"_s, u"우편"_s, { { u"Juso11"_s, u"옛주소"_s } });
     auto w = openWindow(u"0001"_s);
     QVERIFY(w);
@@ -852,7 +855,7 @@ void TestGoInput::restrictedLevel()
     onDialog<TFrmGoInput>([&](TFrmGoInput* w) {
         QVERIFY(w);
         states = { w->dtStartDate->isReadOnly(), w->dtEndDate->isReadOnly(), w->dtExpireDate->isReadOnly(),
-                   w->edtJancount->isReadOnly() };
+            w->edtJancount->isReadOnly() };
         otherEditable = !w->edtOutPay->isReadOnly() && !w->dtBirthDay->isReadOnly();
         w->btnOk->click();
     });
