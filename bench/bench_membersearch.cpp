@@ -17,12 +17,17 @@
 
 namespace {
 
-void search(Query& q, MemberSearchField field, const QString& text, int runs)
+// A search as the dialog shows it: the result's row count and its first
+// screen of rows.
+void search(Dataset& result, MemberSearchField field, const QString& text, int runs)
 {
     int rows = 0;
     const Timing t = timeRuns(runs, [&] {
-        SearchMembers(q, field, text);
-        rows = q.rowCount();
+        SearchMembers(result, field, text);
+        rows = result.recordCount();
+        int shown = 0;
+        for (result.first(); !result.eof() && shown < 25; result.next(), ++shown)
+            (void)result.asString(QStringLiteral("Name"));
     });
     const char* names[] = { "Tel1", "HandPhone", "Name", "NameEng" };
     printTiming(QStringLiteral("search %1 contains \"%2\" (%3 rows)")
@@ -88,7 +93,7 @@ int main(int argc, char* argv[])
         const QString nameFragment = name.size() > 2 ? name.mid(1, 2) : name;
         const QString rarePhone = phone.right(std::min<qsizetype>(phone.size(), 6));
 
-        Query q(db);
+        Dataset q(db, QStringLiteral("GoMast"));
         search(q, MemberSearchField::Name, nameFragment, runs);
         search(q, MemberSearchField::Name, name, runs);
         search(q, MemberSearchField::HandPhone, QStringLiteral("010"), runs);

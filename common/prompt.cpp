@@ -16,6 +16,8 @@ public:
             return Answer::No;
         case Buttons::OkCancel:
             return Answer::Cancel;
+        case Buttons::Yes:
+            return Answer::Yes;
         }
         return Answer::Cancel;
     }
@@ -38,6 +40,8 @@ Answer negativeAnswer(Buttons buttons)
         return Answer::No;
     case Buttons::OkCancel:
         return Answer::Cancel;
+    case Buttons::Yes:
+        return Answer::Yes;
     }
     return Answer::Cancel;
 }
@@ -51,6 +55,8 @@ bool fits(Answer answer, Buttons buttons)
         return answer == Answer::Yes || answer == Answer::No;
     case Buttons::OkCancel:
         return answer == Answer::Ok || answer == Answer::Cancel;
+    case Buttons::Yes:
+        return answer == Answer::Yes;
     }
     return false;
 }

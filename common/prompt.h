@@ -8,7 +8,7 @@
 #include <QString>
 
 enum class MsgKind { Information, Confirmation, Warning, Error };
-enum class Buttons { Ok, YesNo, OkCancel };
+enum class Buttons { Ok, YesNo, OkCancel, Yes }; // Yes: a single "예" button
 enum class Answer { Ok, Cancel, Yes, No };
 
 class Prompter {

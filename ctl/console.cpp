@@ -25,6 +25,7 @@ Answer ConsolePrompter::message(MsgKind kind, const QString& text, Buttons butto
     case Buttons::Ok: return Answer::Ok;
     case Buttons::YesNo: return Answer::No;
     case Buttons::OkCancel: return Answer::Cancel;
+    case Buttons::Yes: return Answer::Yes;
     }
     return Answer::Cancel;
 }

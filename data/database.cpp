@@ -98,6 +98,10 @@ void Database::open(const QString& dataDir)
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA busy_timeout=5000"));
         exec(QStringLiteral("PRAGMA cache_size=-16000"));
+        // Whole-table scans (the containment searches of the member search and
+        // the reports) read the file through a memory map instead of copying
+        // every page through read().
+        exec(QStringLiteral("PRAGMA mmap_size=268435456"));
     } catch (...) {
         close();
         throw;

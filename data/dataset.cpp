@@ -90,6 +90,8 @@ struct Dataset::Private {
     QVariantList rangeLow;
     QVariantList rangeHigh;
     bool hasRange = false;
+    QString containsField; // empty: no containment filter
+    QString containsPattern;
 
     // The WHERE clause of the current master key and range.
     QString filter;
@@ -284,6 +286,10 @@ struct Dataset::Private {
                     filterParams << rangeHigh.at(i);
                 }
             }
+        }
+        if (!containsField.isEmpty()) {
+            conds << quoted(requireColumn(containsField)) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            filterParams << containsPattern;
         }
         filter = conds.join(QStringLiteral(" AND "));
     }
@@ -526,6 +532,20 @@ struct Dataset::Private {
     {
         qint64 id = 0;
         Row row;
+        if (idsValid) {
+            // The row ids are at hand: no second pass over the table.
+            if (!ids.empty()) {
+                if (std::optional<Row> r = fetchById(ids.front())) {
+                    setCurrent(ids.front(), *r, 0);
+                    bof = true;
+                    eof = false;
+                    return;
+                }
+            } else {
+                clearCurrent();
+                return;
+            }
+        }
         if (fetchFirst({}, {}, false, &id, &row)) {
             setCurrent(id, row, idsValid ? 0 : -1);
             locatePos();
@@ -765,6 +785,41 @@ void Dataset::setRange(const QVariantList& low, const QVariantList& high)
     Q_EMIT currentChanged();
 }
 
+void Dataset::setContainsFilter(const QString& field, const QString& text)
+{
+    if (d->active && d->editing())
+        checkBrowseMode();
+    if (field.isEmpty()) {
+        d->containsField.clear();
+        d->containsPattern.clear();
+    } else {
+        if (d->active)
+            d->requireColumn(field);
+        QString escaped;
+        escaped.reserve(text.size() + 2);
+        escaped += QLatin1Char('%');
+        for (const QChar ch : text) {
+            if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
+                escaped += QLatin1Char('\\');
+            escaped += ch;
+        }
+        escaped += QLatin1Char('%');
+        d->containsField = field;
+        d->containsPattern = escaped;
+    }
+    if (!d->active)
+        return;
+    d->buildFilter();
+    d->invalidateRows();
+    // A containment test cannot use an index: read the matching row ids in
+    // one pass, which also gives the count.
+    if (!d->containsField.isEmpty())
+        d->ensureIds();
+    d->loadFirst();
+    Q_EMIT rowsChanged();
+    Q_EMIT currentChanged();
+}
+
 void Dataset::cancelRange()
 {
     if (!d->hasRange)
@@ -799,6 +854,8 @@ void Dataset::open()
     d->active = true;
     d->state = State::Browse;
     try {
+        if (!d->containsField.isEmpty())
+            d->ensureIds();
         d->loadFirst();
     } catch (...) {
         d->active = false;

@@ -57,6 +57,11 @@ public:
     // (the larger value for a descending field); a null bound is open.
     void setRange(const QVariantList& low, const QVariantList& high);
     void cancelRange();
+    // Only rows whose field contains the text (letters compared as the
+    // database's LIKE does: ASCII case-insensitive). The text is a bound
+    // parameter taken literally (% and _ match themselves). An empty field
+    // name removes the filter. The current row moves to the first row.
+    void setContainsFilter(const QString& field, const QString& text);
 
     void open();
     void close();

@@ -188,9 +188,9 @@ void Query::open()
     while (q.next()) {
         QVector<QVariant> row(columns.size());
         for (int i = 0; i < columns.size(); ++i) {
-            const QVariant v = q.value(i);
+            QVariant v = q.value(i);
             if (!v.isNull())
-                row[i] = v;
+                row[i] = std::move(v);
         }
         rows.push_back(std::move(row));
     }

@@ -157,29 +157,26 @@ const QList<MemberSearchColumn>& MemberSearchColumns()
     return columns;
 }
 
-void SearchMembers(Query& query, MemberSearchField field, const QString& text)
+QString MemberSearchFieldName(MemberSearchField field)
 {
-    QString column;
     switch (field) {
     case MemberSearchField::Tel1:
-        column = QStringLiteral("Tel1");
-        break;
+        return QStringLiteral("Tel1");
     case MemberSearchField::HandPhone:
-        column = QStringLiteral("HandPhone");
-        break;
+        return QStringLiteral("HandPhone");
     case MemberSearchField::Name:
-        column = QStringLiteral("Name");
-        break;
+        return QStringLiteral("Name");
     case MemberSearchField::NameEng:
-        column = QStringLiteral("NameEng");
-        break;
+        return QStringLiteral("NameEng");
     }
-    query.close();
-    query.setSql(QStringLiteral("SELECT Gono, Name, Tel1, HandPhone, NameEng FROM GoMast "
-                                "WHERE %1 LIKE :p ESCAPE '\\' ORDER BY No")
-                     .arg(column));
-    query.setParam(QStringLiteral("p"), ContainsPattern(text));
-    query.open();
+    return QStringLiteral("Name");
+}
+
+void SearchMembers(Dataset& result, MemberSearchField field, const QString& text)
+{
+    result.setContainsFilter(MemberSearchFieldName(field), text);
+    if (!result.isActive())
+        result.open();
 }
 
 MemberLookup LocateMemberByNumber(TDm& dm, const QString& text)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Database;
+class Dataset;
 class Query;
 class TDm;
 
@@ -44,10 +45,13 @@ struct MemberSearchColumn {
 };
 const QList<MemberSearchColumn>& MemberSearchColumns();
 
-// Opens `query` with Gono, Name, Tel1, HandPhone, NameEng of every member whose
-// field contains `text` (taken literally, as a parameter), in table order.
-// Throws DbError.
-void SearchMembers(Query& query, MemberSearchField field, const QString& text);
+// The GoMast field a criterion searches.
+QString MemberSearchFieldName(MemberSearchField field);
+// Limits `result`, a dataset over GoMast in table order, to the members whose
+// field contains `text` (taken literally, as a parameter) and opens it. The
+// rows are read as a grid shows them, so a search that matches every member
+// costs no more than one that matches a few. Throws DbError.
+void SearchMembers(Dataset& result, MemberSearchField field, const QString& text);
 
 enum class MemberLookup { Found, NotFound, InvalidNumber };
 // Looks a typed member number up (MemberNumberFromText with the setup's

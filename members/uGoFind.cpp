@@ -2,6 +2,7 @@
 
 #include "common/appconfig.h"
 #include "common/prompt.h"
+#include "common/widgets/dbgrid.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "members/memberservice.h"
@@ -61,21 +62,20 @@ TFrmGoFind::TFrmGoFind(QWidget* parent)
     for (QPushButton* b : { btnFind, btnSelect, btnClose })
         b->setAutoDefault(false);
 
-    QrFind = new Query(Dm->database(), this);
-    QrFind->setObjectName(QStringLiteral("QrFind"));
-    FindModel = new QueryModel(QrFind, this);
-    QStringList titles;
-    for (const auto& c : MemberSearchColumns())
+    // The result is a second cursor over the member table: rows are read as
+    // the grid shows them, however many members match.
+    FindSet = new Dataset(Dm->database(), QStringLiteral("GoMast"), this);
+    FindSet->setObjectName(QStringLiteral("FindSet"));
+    QStringList fields, titles;
+    for (const auto& c : MemberSearchColumns()) {
+        fields << c.field;
         titles << c.caption;
-    FindModel->setCaptions(titles);
-
-    FindGrid = new QTableView(this);
+    }
+    FindGrid = new DbGrid(this);
     FindGrid->setObjectName(QStringLiteral("FindGrid"));
-    FindGrid->setModel(FindModel);
-    FindGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FindGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FindGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FindGrid->verticalHeader()->setDefaultSectionSize(FindGrid->fontMetrics().height() + 6);
+    FindGrid->setDataset(FindSet, fields);
+    FindModel = FindGrid->datasetModel();
+    FindModel->setColumns(fields, titles);
     FindGrid->verticalHeader()->hide();
 
     auto* searchRow = new QHBoxLayout;
@@ -141,7 +141,7 @@ void TFrmGoFind::btnFindClick()
         if (c == NumberCriterion) {
             switch (LocateMemberByNumber(*Dm, text)) {
             case MemberLookup::Found:
-                QrFind->close();
+                FindSet->close();
                 accept();
                 break;
             case MemberLookup::NotFound:
@@ -153,12 +153,13 @@ void TFrmGoFind::btnFindClick()
             }
             return;
         }
-        SearchMembers(*QrFind, MemberSearchField(c), text);
+        SearchMembers(*FindSet, MemberSearchField(c), text);
     } catch (const DbError& e) {
         ShowError(e.message());
         return;
     }
-    if (QrFind->rowCount() > 0) {
+    if (!FindSet->isEmpty()) {
+        FindSet->first();
         FindGrid->setFocus();
         FindGrid->setCurrentIndex(FindModel->index(0, 0));
     }
@@ -166,10 +167,10 @@ void TFrmGoFind::btnFindClick()
 
 void TFrmGoFind::btnSelectClick()
 {
-    if (!Dm || !QrFind->isActive() || QrFind->rowCount() == 0)
+    if (!Dm || !FindSet->isActive() || FindSet->isEmpty())
         return;
-    const int row = FindGrid->currentIndex().isValid() ? FindGrid->currentIndex().row() : 0;
-    const QString gono = QrFind->value(row, QStringLiteral("Gono")).toString();
+    // The grid's current line is the result's current row.
+    const QString gono = FindSet->asString(QStringLiteral("Gono"));
     try {
         Dm->DbGomast->setIndexName(QStringLiteral("IGono"));
         if (!Dm->DbGomast->findKey({ gono }))
@@ -178,7 +179,7 @@ void TFrmGoFind::btnSelectClick()
         ShowError(e.message());
         return;
     }
-    QrFind->close();
+    FindSet->close();
     accept();
 }
 
@@ -189,8 +190,8 @@ void TFrmGoFind::btnCloseClick()
 
 void TFrmGoFind::done(int result)
 {
-    if (QrFind->isActive())
-        QrFind->close();
+    if (FindSet->isActive())
+        FindSet->close();
     WriteLastSearchCriterion(criterion());
     QDialog::done(result);
 }

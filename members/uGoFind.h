@@ -10,9 +10,9 @@ class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QTableView;
-class Query;
-class QueryModel;
+class Dataset;
+class DatasetModel;
+class DbGrid;
 
 class TFrmGoFind : public QDialog {
     Q_OBJECT
@@ -30,9 +30,9 @@ public:
     QPushButton* btnFind = nullptr; // "검색"
     QPushButton* btnSelect = nullptr; // "선택"
     QPushButton* btnClose = nullptr; // "닫기"
-    QTableView* FindGrid = nullptr;
-    Query* QrFind = nullptr; // the search result
-    QueryModel* FindModel = nullptr;
+    DbGrid* FindGrid = nullptr;
+    Dataset* FindSet = nullptr; // the search result: members in table order
+    DatasetModel* FindModel = nullptr;
 
     void btnFindClick();
     void btnSelectClick();

@@ -120,7 +120,7 @@ void TFrmGonoEdit::btnOkClick()
         return;
     case GonoChange::NewNumberExists:
         // A notice with the single button Yes.
-        prompts().message(MsgKind::Confirmation, GonoChangeMessage(result), Buttons::Ok);
+        prompts().message(MsgKind::Confirmation, GonoChangeMessage(result), Buttons::Yes);
         break;
     case GonoChange::UnknownOldNumber:
         ShowWarning(GonoChangeMessage(result));

@@ -128,6 +128,8 @@ void CommonUiTest::messageBox_data()
                                   << int(QMessageBox::Question);
     QTest::newRow("question no") << MsgKind::Confirmation << Buttons::YesNo << u"아니오"_s << Answer::No
                                  << int(QMessageBox::Question);
+    QTest::newRow("notice with yes only") << MsgKind::Confirmation << Buttons::Yes << u"예"_s << Answer::Yes
+                                          << int(QMessageBox::Question);
     QTest::newRow("warning ok/cancel")
         << MsgKind::Warning << Buttons::OkCancel << u"취소"_s << Answer::Cancel << int(QMessageBox::Warning);
     QTest::newRow("error ok") << MsgKind::Error << Buttons::Ok << u"확인"_s << Answer::Ok

@@ -55,6 +55,11 @@ Answer WidgetPrompter::message(MsgKind kind, const QString& text, Buttons button
         box.setDefaultButton(ok);
         break;
     }
+    case Buttons::Yes:
+        yes = box.addButton(QStringLiteral("예"), QMessageBox::YesRole);
+        box.setEscapeButton(yes);
+        box.setDefaultButton(yes);
+        break;
     }
     box.exec();
 
@@ -66,6 +71,8 @@ Answer WidgetPrompter::message(MsgKind kind, const QString& text, Buttons button
         return clicked && clicked == yes ? Answer::Yes : Answer::No;
     case Buttons::OkCancel:
         return clicked && clicked == ok ? Answer::Ok : Answer::Cancel;
+    case Buttons::Yes:
+        return Answer::Yes;
     }
     return Answer::Cancel;
 }

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void detailInsertTakesMasterKey();
     void refreshKeepsCurrentRow();
     void rangeLimitsRows();
+    void containsFilter_data();
+    void containsFilter();
     void writeJoinsOpenTransaction();
     void modelOverDataset();
     void modelShowsStatementWrites_data();
@@ -782,6 +784,36 @@ void TestDataset::rangeLimitsRows()
     QCOMPARE(namesInOrder(ds, QStringLiteral("InOutText")), (QStringList { u"3"_s, u"4"_s, u"5"_s }));
     ds.cancelRange();
     QCOMPARE(ds.recordCount(), 9);
+}
+
+void TestDataset::containsFilter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("middle") << u"길"_s << QStringList { u"홍길동"_s, u"김길수"_s };
+    QTest::newRow("ascii case") << u"LEE"_s << QStringList { u"lee%kim"_s, u"lee_kim"_s, u"leekim"_s };
+    QTest::newRow("percent literal") << u"%"_s << QStringList { u"lee%kim"_s };
+    QTest::newRow("underscore literal") << u"e_k"_s << QStringList { u"lee_kim"_s };
+    QTest::newRow("backslash literal") << u"\\"_s << QStringList { u"a\\b"_s };
+    QTest::newRow("quote is data") << u"' OR '1'='1"_s << QStringList {};
+    QTest::newRow("none") << u"없음"_s << QStringList {};
+}
+
+void TestDataset::containsFilter()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    TestDb t;
+    const QStringList all { u"홍길동"_s, u"lee%kim"_s, u"김길수"_s, u"lee_kim"_s, u"leekim"_s, u"a\\b"_s };
+    for (const QString& n : all)
+        t.insert(QStringLiteral("GoMast"), { QStringLiteral("Name") }, { n });
+    Dataset ds(t.db, QStringLiteral("GoMast"));
+    ds.open();
+    ds.setContainsFilter(QStringLiteral("Name"), text);
+    QCOMPARE(ds.recordCount(), names.size());
+    QCOMPARE(namesInOrder(ds, QStringLiteral("Name")), names);
+    ds.setContainsFilter(QString(), QString());
+    QCOMPARE(ds.recordCount(), all.size());
 }
 
 void TestDataset::writeJoinsOpenTransaction()

@@ -4,6 +4,7 @@
 #include "common/widgets/tests/testsupport.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "common/widgets/dbgrid.h"
 #include "members/uGoFind.h"
 #include "members/uGonoEdit.h"
 #include "members/uPostFind.h"
@@ -264,7 +265,7 @@ void Tst_memberdialogs::findEscFromGrid()
     QTest::keyClick(dlg.FindGrid, Qt::Key_Escape);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
-    QVERIFY(!dlg.QrFind->isActive());
+    QVERIFY(!dlg.FindSet->isActive());
 }
 
 void Tst_memberdialogs::gonoEditChanges()
@@ -314,7 +315,7 @@ void Tst_memberdialogs::gonoEditExistingNumber()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QTest::keyClicks(dlg.edtNewGono, u"0002"_s);
-    m_prompter->expect(Answer::Ok);
+    m_prompter->expect(Answer::Yes);
     QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
 
     QVERIFY(dlg.isVisible());
@@ -322,7 +323,7 @@ void Tst_memberdialogs::gonoEditExistingNumber()
     const auto shown = m_prompter->shown().at(0);
     QCOMPARE(shown.text, u"이미 있는 번호입니다.\r\r다른 번호를 입력하세요"_s);
     QCOMPARE(shown.kind, MsgKind::Confirmation);
-    QCOMPARE(shown.buttons, Buttons::Ok);
+    QCOMPARE(shown.buttons, Buttons::Yes);
     QCOMPARE(QApplication::focusWidget(), dlg.edtNewGono);
     QCOMPARE(current(), u"0001"_s);
     QCOMPARE(count(u"GoMast"_s, u"0001"_s), 1);

@@ -354,12 +354,13 @@ void Tst_memberservice::search()
     f.member(u"0007"_s, u"axb"_s, QString(), QString(), u"c\\d"_s);
     f.member(u"0008"_s, u"cxd"_s, QString(), QString(), u"axb"_s);
     TDm& dm = f.open();
-    Query q(dm.database());
-    SearchMembers(q, MemberSearchField(field), text);
+    Dataset result(dm.database(), u"GoMast"_s);
+    SearchMembers(result, MemberSearchField(field), text);
     QStringList got;
-    for (int r = 0; r < q.rowCount(); ++r)
-        got << q.value(r, u"Gono"_s).toString();
+    for (result.first(); !result.eof(); result.next())
+        got << result.asString(u"Gono"_s);
     QCOMPARE(got, gonos);
+    QCOMPARE(result.recordCount(), gonos.size());
 }
 
 void Tst_memberservice::searchColumns()
@@ -367,9 +368,9 @@ void Tst_memberservice::searchColumns()
     Fixture f;
     f.member(u"0001"_s, u"홍길동"_s, u"010-1111-2222"_s, u"02-111-2222"_s, u"Hong"_s);
     TDm& dm = f.open();
-    Query q(dm.database());
-    SearchMembers(q, MemberSearchField::Name, u"홍"_s);
-    QCOMPARE(q.rowCount(), 1);
+    Dataset result(dm.database(), u"GoMast"_s);
+    SearchMembers(result, MemberSearchField::Name, u"홍"_s);
+    QCOMPARE(result.recordCount(), 1);
     QStringList fields, captions;
     QList<int> widths;
     for (const auto& c : MemberSearchColumns()) {
@@ -381,10 +382,8 @@ void Tst_memberservice::searchColumns()
     QCOMPARE(
         captions, (QStringList { u"회원번호"_s, u"성명"_s, u"자택전화"_s, u"이동전화"_s, u"영문이름"_s }));
     QCOMPARE(widths, (QList<int> { 8, 10, 15, 15, 10 }));
-    for (int c = 0; c < fields.size(); ++c)
-        QCOMPARE(q.columnIndex(fields.at(c)), c);
-    QCOMPARE(q.value(0, u"HandPhone"_s).toString(), u"010-1111-2222"_s);
-    QCOMPARE(q.value(0, u"NameEng"_s).toString(), u"Hong"_s);
+    QCOMPARE(result.asString(u"HandPhone"_s), u"010-1111-2222"_s);
+    QCOMPARE(result.asString(u"NameEng"_s), u"Hong"_s);
 }
 
 void Tst_memberservice::postcodes()
