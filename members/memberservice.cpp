@@ -84,6 +84,9 @@ void PropagateMemberName(Database& db, const QString& gono, const QString& name)
         QStringLiteral("Inout"),
         QStringLiteral("Inout3"),
         QStringLiteral("Raca"),
+        // The women's lockers show the renter's name on the locker map as the
+        // men's do, so they follow a new name too.
+        QStringLiteral("Raca1"),
         QStringLiteral("RacaUsed"),
         QStringLiteral("Registry"),
         QStringLiteral("Visit"),

@@ -10,8 +10,8 @@ class Query;
 class TDm;
 
 // Copies a member's name into every table that repeats it (Inout, Inout3,
-// Raca, RacaUsed, Registry, Visit), one parameterised update each, in that
-// order, as one unit: all six or none. The name is cut to the Name column.
+// Raca, Raca1, RacaUsed, Registry, Visit), one parameterised update each, in
+// that order, as one unit: all or none. The name is cut to the Name column.
 void PropagateMemberName(Database& db, const QString& gono, const QString& name);
 
 // One row of a postal-code search.

@@ -30,7 +30,7 @@ const QString KindMessage = u"회원구분을 입력하세요"_s;
 const QString NoRows = u"자료가 없습니다."_s;
 
 // The tables that repeat a member's name.
-const QStringList NameTables { u"Inout"_s, u"Inout3"_s, u"Raca"_s, u"RacaUsed"_s, u"Registry"_s, u"Visit"_s };
+const QStringList NameTables { u"Inout"_s, u"Inout3"_s, u"Raca"_s, u"Raca1"_s, u"RacaUsed"_s, u"Registry"_s, u"Visit"_s };
 
 // A resident number with a valid check digit: yymmdd-S + five digits + check.
 QString validJuno(const QString& yymmdd, QChar sexDigit, const QString& five = u"23456"_s)

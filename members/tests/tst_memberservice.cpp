@@ -424,15 +424,14 @@ void Tst_memberservice::propagateName()
 
     PropagateMemberName(f.db, u"0001"_s, u"새이름"_s);
     for (const QString& t :
-        { u"Inout"_s, u"Inout3"_s, u"Raca"_s, u"RacaUsed"_s, u"Registry"_s, u"Visit"_s }) {
+        { u"Inout"_s, u"Inout3"_s, u"Raca"_s, u"Raca1"_s, u"RacaUsed"_s, u"Registry"_s, u"Visit"_s }) {
         QCOMPARE(f.column(u"SELECT DISTINCT Name FROM %1 WHERE Gono = '0001'"_s.arg(t)),
             QStringList { u"새이름"_s });
         QCOMPARE(
             f.column(u"SELECT DISTINCT Name FROM %1 WHERE Gono = '0002'"_s.arg(t)), QStringList { u"남"_s });
     }
-    // Only those six: the member row and the women's lockers are not touched.
+    // The member row itself is the caller's.
     QCOMPARE(f.column(u"SELECT Name FROM GoMast WHERE Gono = '0001'"_s), QStringList { u"옛이름"_s });
-    QCOMPARE(f.column(u"SELECT Name FROM Raca1 WHERE Gono = '0001'"_s), QStringList { u"옛이름"_s });
 
     // Cut to the 20-byte column like the member row's own field.
     PropagateMemberName(f.db, u"0001"_s, u"가나다라마바사아자차카"_s);
