@@ -149,6 +149,25 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
     return q;
 }
 
+Statement::Statement(const Database& db, const QString& sql)
+    : m_query(db.handle())
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql))
+        throw DbError(lastError(m_query));
+}
+
+int Statement::exec(const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        m_query.bindValue(i, params.at(i));
+    if (!m_query.exec())
+        throw DbError(lastError(m_query));
+    const int affected = m_query.numRowsAffected();
+    m_query.finish();
+    return affected;
+}
+
 QSqlQuery Database::execNamed(const QString& sql, const QVariantMap& params) const
 {
     QSqlQuery q(handle());

@@ -93,6 +93,18 @@ private:
     QString m_dataDir;
 };
 
+// A statement prepared once and run many times with positional "?" values
+// (bulk updates). Throws DbError like Database::exec.
+class Statement {
+public:
+    Statement(const Database& db, const QString& sql);
+    // Runs with the values bound in order; returns the number of rows changed.
+    int exec(const QVariantList& params);
+
+private:
+    QSqlQuery m_query;
+};
+
 // Unit of work: commits when commit() is called, rolls back otherwise.
 class Transaction {
 public:

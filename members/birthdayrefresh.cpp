@@ -5,7 +5,6 @@
 #include "members/solarlunar.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -69,9 +68,7 @@ BirthdayRefreshResult RefreshBirthdays(
     // The lunar conversion depends only on the year and the month and day.
     QHash<QString, QString> lunarMemo;
 
-    QSqlQuery update(db.handle());
-    if (!update.prepare(QStringLiteral("UPDATE GoMast SET yBirthDay = ?, Nai = ? WHERE No = ?")))
-        throw DbError(update.lastError().text());
+    Statement update(db, QStringLiteral("UPDATE GoMast SET yBirthDay = ?, Nai = ? WHERE No = ?"));
 
     size_t i = 0;
     while (i < rows.size()) {
@@ -95,11 +92,7 @@ BirthdayRefreshResult RefreshBirthdays(
                 const double nai = year - r.birthDay.left(4).toInt() + 1;
                 if (yBirth == r.yBirthDay && !r.nai.isNull() && r.nai.toDouble() == nai)
                     continue; // nothing to write
-                update.bindValue(0, yBirth);
-                update.bindValue(1, nai);
-                update.bindValue(2, r.no);
-                if (!update.exec())
-                    throw DbError(update.lastError().text());
+                update.exec({ yBirth, nai, r.no });
                 ++result.changed;
             }
             tx.commit();
