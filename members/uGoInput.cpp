@@ -114,6 +114,8 @@ TFrmGoInput::TFrmGoInput(QWidget* parent)
     btnGonoEdit->setObjectName(QStringLiteral("btnGonoEdit"));
     btnGonoEdit->setAutoDefault(false);
     cbGubun = listBox(tabPerson, QStringLiteral("cbGubun"), { KindGeneral, KindPeriod, KindCoupon }, true);
+    cbGubun->setMinimumContentsLength(6);
+    cbGubun->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     edtName = lineBox(tabPerson, QStringLiteral("edtName"), 20);
     edtNameEng = lineBox(tabPerson, QStringLiteral("edtNameEng"), 20);
     edtNameEng->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
