@@ -7,3 +7,4 @@
 int cmdInit(const QStringList& args);
 int cmdSchema(const QStringList& args);
 int cmdDemoData(const QStringList& args);
+int cmdBirthdays(const QStringList& args);

@@ -1,5 +1,5 @@
 // vigorantctl: the headless jobs of the program (data folder set-up, schema
-// listing, demo data).
+// listing, demo data, the yearly birthday refresh).
 
 #include "ctl/commands.h"
 
@@ -15,7 +15,8 @@ int usage()
            "commands:\n"
            "  init                       prepare the data folder as the program's start-up does\n"
            "  schema                     list every table with its fields and indexes\n"
-           "  demo-data [options]        fill the data folder with demo data (see demo-data --help)\n";
+           "  demo-data [options]        fill the data folder with demo data (see demo-data --help)\n"
+           "  birthdays [--date D]       recompute every member's birthday of this year and age\n";
     return 2;
 }
 
@@ -41,5 +42,7 @@ int main(int argc, char* argv[])
         return cmdSchema(rest);
     if (cmd == QLatin1String("demo-data"))
         return cmdDemoData(rest);
+    if (cmd == QLatin1String("birthdays"))
+        return cmdBirthdays(rest);
     return usage();
 }

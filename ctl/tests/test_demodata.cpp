@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void lockersAndCashBook();
     void bulkInsertBatchesAndErrors();
     void commandRefusesFolderWithMembers();
+    void birthdaysCommand();
 };
 
 void DemoDataTest::sameSeedSameRows()
@@ -428,6 +430,44 @@ void DemoDataTest::commandRefusesFolderWithMembers()
                   QStringLiteral("5"), QStringLiteral("--force")},
                  &out, &err),
              1);
+}
+
+void DemoDataTest::birthdaysCommand()
+{
+    QTemporaryDir home(tempBase() + QStringLiteral("/demo-home-XXXXXX"));
+    auto run = [&](const QStringList& args, QString* out) {
+        QProcess p;
+        p.start(QStringLiteral(VIGORANTCTL_PATH), QStringList{QStringLiteral("--home"), home.path()} + args);
+        if (!p.waitForFinished(120000))
+            return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QString out;
+    QCOMPARE(run({QStringLiteral("demo-data"), QStringLiteral("--members"), QStringLiteral("30"),
+                  QStringLiteral("--visits"), QStringLiteral("50"), QStringLiteral("--registrations"),
+                  QStringLiteral("30"), QStringLiteral("--sales"), QStringLiteral("30"),
+                  QStringLiteral("--end-date"), QStringLiteral("2024-06-30")},
+                 &out),
+             0);
+    QCOMPARE(run({QStringLiteral("birthdays"), QStringLiteral("--date"), QStringLiteral("2030-01-02")}, &out), 0);
+    QCOMPARE(out, QStringLiteral("members 30, changed 30\n"));
+    {
+        Database db(QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        db.open(home.path() + QStringLiteral("/Data"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT BirthDay, bEm, yBirthDay, Nai FROM GoMast"));
+        while (q.next()) {
+            const QString birth = q.value(0).toString();
+            QVERIFY(q.value(2).toString().startsWith(QStringLiteral("2030-")));
+            if (q.value(1).toString() == QStringLiteral("양"))
+                QCOMPARE(q.value(2).toString(), QStringLiteral("2030") + birth.mid(4));
+            QCOMPARE(q.value(3).toInt(), 2030 - birth.left(4).toInt() + 1);
+        }
+    }
+    // Nothing left to change the second time; a bad date is refused.
+    QCOMPARE(run({QStringLiteral("birthdays"), QStringLiteral("--date"), QStringLiteral("2030-01-02")}, &out), 0);
+    QCOMPARE(out, QStringLiteral("members 30, changed 0\n"));
+    QCOMPARE(run({QStringLiteral("birthdays"), QStringLiteral("--date"), QStringLiteral("2030-13-01")}, &out), 2);
 }
 
 QTEST_GUILESS_MAIN(DemoDataTest)
