@@ -478,6 +478,8 @@ void TFrmGoInput::loadExtraFields()
     dtStartDate->setDateText(ds->asString(QStringLiteral("StartDate")));
     dtEndDate->setDateText(ds->asString(QStringLiteral("EndDate")));
     dtExpireDate->setDateText(ds->asString(QStringLiteral("ExpireDate")));
+    m_memoStored = ds->value(QStringLiteral("Memo"));
+    m_memoShown = mmMemo->toPlainText();
 }
 
 void TFrmGoInput::writeAllFields()
@@ -488,6 +490,8 @@ void TFrmGoInput::writeAllFields()
     if (ds->state() == Dataset::State::Browse && !ds->isEmpty())
         ds->edit();
     writeFields();
+    if (mmMemo->toPlainText() == m_memoShown)
+        ds->setValue(QStringLiteral("Memo"), m_memoStored);
     for (const NumberBox& n : std::as_const(m_numbers)) {
         const QString text = withoutSeparators(n.box->text());
         // An untouched box keeps the stored value (the shown text may be rounded).

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QVariant>
 
 class DateEdit;
 class QComboBox;
@@ -114,6 +115,10 @@ private:
     void numberFocus(QLineEdit* box, bool in);
 
     QList<NumberBox> m_numbers;
+    // The memo as stored and as shown: an untouched memo keeps its stored
+    // value (line breaks, no memo at all).
+    QVariant m_memoStored;
+    QString m_memoShown;
     bool m_firstShow = true;
 };
 

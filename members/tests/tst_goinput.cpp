@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void confirmStoresFieldsAndNames_data();
     void confirmStoresFieldsAndNames();
     void periodDatesKeepOpenMark();
+    void untouchedMemoKept_data();
+    void untouchedMemoKept();
     void databaseErrorKeepsWindow();
     void junoDash();
     void junoExit_data();
@@ -462,6 +465,40 @@ void TestGoInput::periodDatesKeepOpenMark()
     QCOMPARE(r.value(u"EndDate"_s).toString(), u" "_s);
     QCOMPARE(r.value(u"BirthDay"_s).toString(), QString());
     QCOMPARE(r.value(u"ExpireDate"_s).toString(), QString());
+}
+
+void TestGoInput::untouchedMemoKept_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("typed"); // appended to the memo; empty: untouched
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("Windows line breaks") << QVariant(u"첫 줄\r\n둘째 줄"_s) << QString()
+                                         << QVariant(u"첫 줄\r\n둘째 줄"_s);
+    QTest::newRow("no memo") << QVariant() << QString() << QVariant();
+    QTest::newRow("typed") << QVariant(u"첫 줄"_s) << u"!"_s << QVariant(u"첫 줄!"_s);
+}
+
+void TestGoInput::untouchedMemoKept()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, expected);
+    addMember(u"0001"_s, u"메모"_s);
+    m_program->db.exec(u"UPDATE GoMast SET Memo = ? WHERE Gono = '0001'"_s, { stored });
+    auto w = openWindow(u"0001"_s);
+    QVERIFY(w);
+    if (!typed.isEmpty()) {
+        w->pgMain->setCurrentIndex(3);
+        w->mmMemo->setFocus();
+        w->mmMemo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w->mmMemo, typed);
+    }
+    w->btnOk->click();
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    const QVariant memo = member(u"0001"_s).value(u"Memo"_s);
+    QCOMPARE(memo.isNull(), expected.isNull());
+    QCOMPARE(memo.toString(), expected.toString());
 }
 
 void TestGoInput::databaseErrorKeepsWindow()
