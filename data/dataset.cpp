@@ -643,6 +643,8 @@ struct Dataset::Private {
             for (const auto& f : detailFields)
                 if (column(f) == i)
                     return true;
+            if (!containsField.isEmpty() && column(containsField) == i)
+                return true;
         }
         return false;
     }

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void rangeLimitsRows();
     void containsFilter_data();
     void containsFilter();
+    void containsFilterEditedRowLeaves();
     void writeJoinsOpenTransaction();
     void modelOverDataset();
     void modelShowsStatementWrites_data();
@@ -814,6 +815,23 @@ void TestDataset::containsFilter()
     QCOMPARE(namesInOrder(ds, QStringLiteral("Name")), names);
     ds.setContainsFilter(QString(), QString());
     QCOMPARE(ds.recordCount(), all.size());
+}
+
+void TestDataset::containsFilterEditedRowLeaves()
+{
+    TestDb t;
+    for (const QString& n : { u"홍길동"_s, u"박철수"_s, u"김길수"_s })
+        t.insert(QStringLiteral("GoMast"), { QStringLiteral("Name") }, { n });
+    Dataset ds(t.db, QStringLiteral("GoMast"));
+    ds.open();
+    ds.setContainsFilter(QStringLiteral("Name"), u"길"_s);
+    QCOMPARE(ds.asString(u"Name"_s), u"홍길동"_s);
+    ds.edit();
+    ds.setValue(u"Name"_s, u"홍동"_s);
+    ds.post();
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.asString(u"Name"_s), u"김길수"_s);
+    QCOMPARE(namesInOrder(ds, QStringLiteral("Name")), QStringList { u"김길수"_s });
 }
 
 void TestDataset::writeJoinsOpenTransaction()
