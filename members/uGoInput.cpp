@@ -644,11 +644,23 @@ void TFrmGoInput::btnGonoEditClick()
         ShowError(e.message());
         return;
     }
+    // The member this window edits, by its number after the dialog.
+    QString own = ds->asString(QStringLiteral("Gono"));
     {
         TFrmGonoEdit dlg(this);
-        dlg.exec();
+        const bool changed = dlg.exec() == QDialog::Accepted;
+        if (changed && dlg.edtOldGono->text() == own)
+            own = dlg.edtNewGono->text().trimmed();
     }
     try {
+        // "기존번호" may have named another member, which the dialog then left
+        // current: the boxes still belong to this window's member.
+        if (ds->asString(QStringLiteral("Gono")) != own) {
+            if (ds->state() != Dataset::State::Browse)
+                ds->cancel();
+            ds->setIndexName(QStringLiteral("IGono"));
+            ds->findKey({ own });
+        }
         if (ds->state() == Dataset::State::Browse && !ds->isEmpty())
             ds->edit();
     } catch (const DbError& e) {

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void postalLookup_data();
     void postalLookup();
     void numberChangeDuringNewMember();
+    void numberChangeOfAnotherMember_data();
+    void numberChangeOfAnotherMember();
     void restrictedLevel_data();
     void restrictedLevel();
 
@@ -863,6 +865,52 @@ void TestGoInput::numberChangeDuringNewMember()
     QCOMPARE(r.value(u"HandPhone"_s).toString(), QString());
     QCOMPARE(r.value(u"StartDate"_s).toString(), u" "_s);
     QVERIFY(m_prompter->allUsed());
+}
+
+void TestGoInput::numberChangeOfAnotherMember_data()
+{
+    QTest::addColumn<QString>("newNo");
+    QTest::addColumn<QString>("otherAfter"); // the other member's number afterwards
+    QTest::newRow("free number") << u"0900"_s << u"0900"_s;
+    QTest::newRow("number taken") << u"0001"_s << u"0002"_s;
+}
+
+// The number typed into "기존번호" may be another member's: the entry window
+// still writes what was typed into its own member.
+void TestGoInput::numberChangeOfAnotherMember()
+{
+    QFETCH(QString, newNo);
+    QFETCH(QString, otherAfter);
+    addMember(u"0001"_s, u"본인"_s, { { u"Tel1"_s, u"02-111-1111"_s } });
+    addMember(u"0002"_s, u"타인"_s, { { u"Tel1"_s, u"02-222-2222"_s } });
+    auto w = openWindow(u"0001"_s);
+    QVERIFY(w);
+    w->edtTel1->setText(u"02-333-3333"_s);
+    onDialog<TFrmGonoEdit>([&](TFrmGonoEdit* d) {
+        QVERIFY(d);
+        d->edtOldGono->setText(u"0002"_s);
+        d->edtNewGono->setText(newNo);
+        if (newNo == u"0001"_s)
+            m_prompter->expect(Answer::Yes);
+        d->btnOk->click();
+        if (d->isVisible())
+            d->btnCancel->click();
+    });
+    w->btnGonoEdit->click();
+    QCOMPARE(w->edtGono->text(), u"0001"_s);
+    QCOMPARE(Dm->DbGomast->asString(u"Gono"_s), u"0001"_s);
+    QCOMPARE(Dm->DbGomast->state(), Dataset::State::Edit);
+    w->btnOk->click();
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(m_prompter->allUsed());
+
+    QSqlRecord own = member(u"0001"_s);
+    QCOMPARE(own.value(u"Name"_s).toString(), u"본인"_s);
+    QCOMPARE(own.value(u"Tel1"_s).toString(), u"02-333-3333"_s);
+    QSqlRecord other = member(otherAfter);
+    QCOMPARE(other.value(u"Name"_s).toString(), u"타인"_s);
+    QCOMPARE(other.value(u"Tel1"_s).toString(), u"02-222-2222"_s);
+    QCOMPARE(memberCount(), 2);
 }
 
 void TestGoInput::restrictedLevel_data()
