@@ -149,6 +149,20 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
     return q;
 }
 
+QString Database::containsPattern(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += QLatin1Char('%');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    escaped += QLatin1Char('%');
+    return escaped;
+}
+
 Statement::Statement(const Database& db, const QString& sql)
     : m_query(db.handle())
 {

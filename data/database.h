@@ -82,6 +82,9 @@ public:
     void rollback();
 
     static QString quote(const QString& identifier);
+    // The value for "<field> LIKE ? ESCAPE '\\'" that matches every text
+    // containing `text` literally (\, % and _ escaped).
+    static QString containsPattern(const QString& text);
     // Physical name of an index, unique across the database.
     static QString indexName(const QString& table, const QString& index);
     // Physical column type text for a field.

@@ -797,17 +797,8 @@ void Dataset::setContainsFilter(const QString& field, const QString& text)
     } else {
         if (d->active)
             d->requireColumn(field);
-        QString escaped;
-        escaped.reserve(text.size() + 2);
-        escaped += QLatin1Char('%');
-        for (const QChar ch : text) {
-            if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
-                escaped += QLatin1Char('\\');
-            escaped += ch;
-        }
-        escaped += QLatin1Char('%');
         d->containsField = field;
-        d->containsPattern = escaped;
+        d->containsPattern = Database::containsPattern(text);
     }
     if (!d->active)
         return;

@@ -129,16 +129,7 @@ QString PostcodeAddressLine(const PostcodeRow& row)
 
 QString ContainsPattern(const QString& text)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += QLatin1Char('%');
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    escaped += QLatin1Char('%');
-    return escaped;
+    return Database::containsPattern(text);
 }
 
 QString CleanSearchText(const QString& text)
