@@ -7,7 +7,7 @@
 #include "common/appconfig.h"
 #include "common/appstate.h"
 #include "common/prompt.h"
-#include "common/ui/widgetprompter.h"
+#include "widgets/widgetprompter.h"
 #include "data/bootstrap.h"
 #include "data/dm.h"
 

@@ -1,7 +1,7 @@
 #include "app/uSelecetVisitDelete.h"
 
 #include "app/uSelectDate.h"
-#include "common/widgets/dateedit.h"
+#include "widgets/dateedit.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

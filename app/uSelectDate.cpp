@@ -1,7 +1,7 @@
 #include "app/uSelectDate.h"
 
 #include "common/prompt.h"
-#include "common/widgets/dateedit.h"
+#include "widgets/dateedit.h"
 
 #include <QDate>
 #include <QDialogButtonBox>

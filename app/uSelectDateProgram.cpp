@@ -1,8 +1,8 @@
 #include "app/uSelectDateProgram.h"
 
 #include "app/uSelectDate.h"
-#include "common/widgets/dateedit.h"
-#include "common/widgets/dbgrid.h"
+#include "widgets/dateedit.h"
+#include "widgets/dbgrid.h"
 #include "data/dm.h"
 
 #include <QDate>

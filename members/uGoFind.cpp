@@ -2,7 +2,7 @@
 
 #include "common/appconfig.h"
 #include "common/prompt.h"
-#include "common/widgets/dbgrid.h"
+#include "widgets/dbgrid.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "members/memberservice.h"

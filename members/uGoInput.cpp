@@ -4,7 +4,7 @@
 #include "common/juno.h"
 #include "common/prompt.h"
 #include "common/textutil.h"
-#include "common/widgets/dateedit.h"
+#include "widgets/dateedit.h"
 #include "data/displayformat.h"
 #include "data/dm.h"
 #include "members/membernumber.h"

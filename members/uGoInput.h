@@ -4,7 +4,7 @@
 // member put into edit state by EditCurrentMember). F9 confirms, Esc or the
 // close box cancel the pending change.
 
-#include "common/widgets/entrydialog.h"
+#include "widgets/entrydialog.h"
 
 #include <QDate>
 #include <QList>

@@ -4,7 +4,7 @@
 
 #include "app/uMain.h"
 #include "app/uSelecetVisitDelete.h"
-#include "common/widgets/dateedit.h"
+#include "widgets/dateedit.h"
 
 #include <QAction>
 #include <QGroupBox>

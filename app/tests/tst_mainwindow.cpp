@@ -8,7 +8,7 @@
 #include "app/uMain.h"
 #include "app/uSelectDate.h"
 #include "app/uSelectDateProgram.h"
-#include "common/widgets/dateedit.h"
+#include "widgets/dateedit.h"
 
 #include <QAction>
 #include <QFile>

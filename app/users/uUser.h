@@ -2,7 +2,7 @@
 // Business information: the single row of the User table (business name,
 // registration number, address...). The business name titles the main window.
 
-#include "common/widgets/entrydialog.h"
+#include "widgets/entrydialog.h"
 
 class QLineEdit;
 class QPushButton;

@@ -2,7 +2,7 @@
 // The user entry dialog: name, level and password of the current UserList row
 // (edited, or appended by the user list window).
 
-#include "common/widgets/entrydialog.h"
+#include "widgets/entrydialog.h"
 
 class QComboBox;
 class QLineEdit;

@@ -4,7 +4,7 @@
 // own row, never their level. The master user "마스터" can never be deleted and
 // its name and level never change.
 
-#include "common/widgets/catalogwindow.h"
+#include "widgets/catalogwindow.h"
 
 class TFrmUserList : public CatalogWindow {
     Q_OBJECT

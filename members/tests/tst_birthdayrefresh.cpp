@@ -1,6 +1,6 @@
 #include "common/appstate.h"
 #include "common/prompt.h"
-#include "common/widgets/tests/testsupport.h"
+#include "widgets/tests/testsupport.h"
 #include "data/dm.h"
 #include "members/birthdayrefresh.h"
 #include "members/solarlunar.h"

@@ -7,8 +7,8 @@
 #include "common/inifile.h"
 #include "common/password.h"
 #include "common/prompt.h"
-#include "common/widgets/dbgrid.h"
-#include "common/widgets/tests/testsupport.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tests/testsupport.h"
 #include "data/dm.h"
 #include "online/sntp.h"
 

@@ -1,9 +1,9 @@
 #include "common/prompt.h"
-#include "common/widgets/catalogwindow.h"
-#include "common/widgets/dateedit.h"
-#include "common/widgets/dbgrid.h"
-#include "common/widgets/entrydialog.h"
-#include "common/widgets/tests/testsupport.h"
+#include "widgets/catalogwindow.h"
+#include "widgets/dateedit.h"
+#include "widgets/dbgrid.h"
+#include "widgets/entrydialog.h"
+#include "widgets/tests/testsupport.h"
 #include "data/dataset.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "common/widgets/entrydialog.h"
+#include "widgets/entrydialog.h"
 
 #include "common/prompt.h"
-#include "common/widgets/dateedit.h"
+#include "widgets/dateedit.h"
 #include "data/dataset.h"
 
 #include <QCheckBox>

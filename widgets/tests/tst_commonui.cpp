@@ -1,6 +1,6 @@
-#include "common/ui/activeform.h"
-#include "common/ui/uBirthday.h"
-#include "common/ui/widgetprompter.h"
+#include "widgets/activeform.h"
+#include "widgets/uBirthday.h"
+#include "widgets/widgetprompter.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "common/widgets/catalogwindow.h"
+#include "widgets/catalogwindow.h"
 
 #include "common/prompt.h"
-#include "common/widgets/dbgrid.h"
+#include "widgets/dbgrid.h"
 #include "data/dataset.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "common/widgets/dateedit.h"
+#include "widgets/dateedit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

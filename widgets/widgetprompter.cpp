@@ -1,4 +1,4 @@
-#include "common/ui/widgetprompter.h"
+#include "widgets/widgetprompter.h"
 
 #include <QApplication>
 #include <QInputDialog>

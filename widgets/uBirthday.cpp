@@ -1,4 +1,4 @@
-#include "common/ui/uBirthday.h"
+#include "widgets/uBirthday.h"
 
 #include "common/birthday.h"
 

@@ -1,4 +1,4 @@
-#include "common/ui/activeform.h"
+#include "widgets/activeform.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "common/widgets/dbgrid.h"
+#include "widgets/dbgrid.h"
 
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
