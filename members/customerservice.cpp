@@ -1,0 +1,253 @@
+#include "members/customerservice.h"
+
+#include "common/textutil.h"
+#include "data/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace {
+
+const QString PeriodMember = QStringLiteral("기간회원");
+const QString CouponMember = QStringLiteral("쿠폰회원");
+const QString GeneralMember = QStringLiteral("일반회원");
+const QString Rented = QStringLiteral("대여");
+
+// Amounts are whole won; the tables keep them as numbers.
+qint64 won(const QVariant& v)
+{
+    return v.isNull() ? 0 : qRound64(v.toDouble());
+}
+
+struct MemberRow {
+    QString gono;
+    QString name;
+    QString sex;
+    QString gubun;
+    QString imgpath;
+};
+
+MemberRow readMember(Database& db, qint64 memberRowId)
+{
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT Gono, Name, Sex, Gubun, imgpath FROM GoMast WHERE No = ?"), { memberRowId });
+    if (!q.next())
+        throw DbError(QStringLiteral("회원 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
+    return { q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+        q.value(4).toString() };
+}
+
+void requireOneRow(int affected)
+{
+    if (affected != 1)
+        throw DbError(QStringLiteral("자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
+}
+
+} // namespace
+
+qint64 CountAllMembers(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM GoMast")).toLongLong();
+}
+
+qint64 CountPeriodMembers(Database& db, const QDate& today)
+{
+    const QString t = DateText(today);
+    return db
+        .scalar(
+            QStringLiteral("SELECT COUNT(*) FROM GoMast WHERE Gubun = ? AND StartDate <= ? AND EndDate >= ?"),
+            { PeriodMember, t, t })
+        .toLongLong();
+}
+
+qint64 CountCouponMembers(Database& db, const QDate& today)
+{
+    return db
+        .scalar(QStringLiteral(
+                    "SELECT COUNT(*) FROM GoMast WHERE Gubun = ? AND Jancount > 0 AND ExpireDate >= ?"),
+            { CouponMember, DateText(today) })
+        .toLongLong();
+}
+
+QString CounterText(qint64 count)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    return c.toString(count);
+}
+
+MemberRowColour MemberRowColourFor(const QString& gubun, const QString& startDate, const QString& endDate,
+    double jancount, const QString& today)
+{
+    if (gubun == GeneralMember)
+        return MemberRowColour::Blue;
+    if (gubun == PeriodMember)
+        return (startDate <= today && endDate >= today) ? MemberRowColour::Normal : MemberRowColour::Red;
+    if (gubun == CouponMember)
+        return jancount > 0 ? MemberRowColour::Normal : MemberRowColour::Red;
+    return MemberRowColour::Normal;
+}
+
+QString MemberPhotoFile(const QString& imagePath, const QString& imgpath)
+{
+    const QString name = imgpath.trimmed();
+    if (name.isEmpty() || imagePath.isEmpty())
+        return QString();
+    // The stored name is a bare file name inside the photo folder.
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(u':') || name == QLatin1String(".")
+        || name == QLatin1String(".."))
+        return QString();
+    QString folder = imagePath;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + name;
+}
+
+QString MemberPhotoName(const QString& gono)
+{
+    return gono.trimmed() + QStringLiteral(".jpg");
+}
+
+void SetMemberPhotoName(Database& db, qint64 memberRowId, const QString& imgpath)
+{
+    requireOneRow(db.execAffected(QStringLiteral("UPDATE GoMast SET imgpath = ? WHERE No = ?"),
+        { imgpath.isEmpty() ? QStringLiteral("") : imgpath, memberRowId }));
+}
+
+MemberDeleteOutcome DeleteMemberCascade(Database& db, qint64 memberRowId, const QString& imagePath)
+{
+    MemberDeleteOutcome out;
+    QString photo;
+    {
+        Transaction tx(db);
+        const MemberRow m = readMember(db, memberRowId);
+        out.gono = m.gono;
+        photo = MemberPhotoFile(imagePath, m.imgpath);
+
+        // The locker table follows the member's sex; the other table is
+        // searched as well so that no locker stays held by a deleted number.
+        const QString first
+            = m.sex == QStringLiteral("남") ? QStringLiteral("Raca") : QStringLiteral("Raca1");
+        const QString second
+            = first == QLatin1String("Raca") ? QStringLiteral("Raca1") : QStringLiteral("Raca");
+        if (!m.gono.isEmpty()) {
+            for (const QString& table : { first, second }) {
+                out.lockersFreed += db.execAffected(
+                    QStringLiteral(
+                        "UPDATE %1 SET Gono = ?, Name = ?, sDate = ?, eDate = ?, Pay = 0, prePay = 0, "
+                        "Status = ? WHERE Gono = ?")
+                        .arg(table),
+                    { QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), false,
+                        m.gono });
+            }
+            for (const char* table : { "RacaUsed", "Registry", "Inout", "Inout3", "Visit" })
+                db.exec(
+                    QStringLiteral("DELETE FROM %1 WHERE Gono = ?").arg(QLatin1String(table)), { m.gono });
+        }
+        requireOneRow(db.execAffected(QStringLiteral("DELETE FROM GoMast WHERE No = ?"), { memberRowId }));
+        tx.commit();
+    }
+    if (!photo.isEmpty() && QFile::exists(photo)) {
+        if (QFile::remove(photo))
+            out.photoRemoved = true;
+        else
+            out.photoLeft = true;
+    }
+    return out;
+}
+
+void DeleteVisit(Database& db, qint64 visitRowId, qint64 memberRowId)
+{
+    Transaction tx(db);
+    const MemberRow m = readMember(db, memberRowId);
+    requireOneRow(db.execAffected(QStringLiteral("DELETE FROM Visit WHERE No = ?"), { visitRowId }));
+    const int couponBack = m.gubun == CouponMember ? 1 : 0;
+    requireOneRow(db.execAffected(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) - 1, "
+                                                 "Jancount = COALESCE(Jancount, 0) + ? WHERE No = ?"),
+        { couponBack, memberRowId }));
+    tx.commit();
+}
+
+void DeleteSalesRow(Database& db, qint64 inoutRowId, qint64 memberRowId)
+{
+    Transaction tx(db);
+    readMember(db, memberRowId);
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT Gjong, OutPay, MiPay, InPay, Point FROM Inout WHERE No = ?"), { inoutRowId });
+    if (!q.next())
+        throw DbError(QStringLiteral("상품 판매 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
+    const QString kind = q.value(0).toString();
+    const qint64 outPay = won(q.value(1));
+    const qint64 miPay = won(q.value(2));
+    const qint64 inPay = won(q.value(3));
+    const qint64 point = won(q.value(4));
+    q.finish();
+
+    qint64 dOutPay = 0, dMiPay = 0, dBonus = 0;
+    if (kind == QStringLiteral("매출")) {
+        dOutPay = -outPay;
+        dMiPay = -miPay;
+        dBonus = -point;
+    } else if (kind == QStringLiteral("입금")) {
+        dMiPay = inPay;
+        dBonus = -point;
+    }
+    if (dOutPay || dMiPay || dBonus) {
+        requireOneRow(
+            db.execAffected(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
+                                           "MiPay = COALESCE(MiPay, 0) + ?, "
+                                           "BonusJanPay = COALESCE(BonusJanPay, 0) + ? WHERE No = ?"),
+                { dOutPay, dMiPay, dBonus, memberRowId }));
+    }
+    requireOneRow(db.execAffected(QStringLiteral("DELETE FROM Inout WHERE No = ?"), { inoutRowId }));
+    tx.commit();
+}
+
+qint64 PostReceivablePayment(
+    Database& db, qint64 memberRowId, const ReceivablePayment& p, const QDate& today, const QString& timeText)
+{
+    if (!p.date.isValid())
+        throw DbError(QStringLiteral("입금일이 올바른 날짜가 아닙니다."));
+    Transaction tx(db);
+    const MemberRow m = readMember(db, memberRowId);
+    const bool fromPoints = p.payKind == QStringLiteral("적립금");
+    const qint64 point = fromPoints ? -p.amount : 0;
+    const auto cut = [](const QString& field, const QString& text) {
+        const TableDef* def = Schema::table(QStringLiteral("Inout"));
+        const FieldDef* f = def ? def->field(field) : nullptr;
+        return f ? Cp949Truncate(text, f->size) : text;
+    };
+    QSqlQuery ins
+        = db.exec(QStringLiteral("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, "
+                                 "SangPumName, Danga, su, OutPay, InPay, MiPay, Point, PayGubun) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 0, ?, ?)"),
+            { QStringLiteral("입금"), DateText(p.date), p.date.toString(QStringLiteral("yyyy-MM")),
+                WeekdayName(p.date), timeText, m.gono, m.name, cut(QStringLiteral("SangPumName"), p.content),
+                p.amount, point, cut(QStringLiteral("PayGubun"), p.payKind) });
+    const qint64 id = ins.lastInsertId().toLongLong();
+    requireOneRow(db.execAffected(QStringLiteral("UPDATE GoMast SET MiPay = COALESCE(MiPay, 0) - ?, "
+                                                 "BonusJanPay = COALESCE(BonusJanPay, 0) + ?, LastDate = ? "
+                                                 "WHERE No = ?"),
+        { p.amount, point, DateText(today), memberRowId }));
+    tx.commit();
+    return id;
+}
+
+QString ToggleCloth(Database& db, qint64 memberRowId)
+{
+    Transaction tx(db);
+    const QString now
+        = db.scalar(QStringLiteral("SELECT Cloth FROM GoMast WHERE No = ?"), { memberRowId }).toString();
+    QString next = now;
+    if (now == Rented)
+        next = QString();
+    else if (now.isEmpty())
+        next = Rented;
+    if (next != now)
+        requireOneRow(db.execAffected(
+            QStringLiteral("UPDATE GoMast SET Cloth = ? WHERE No = ?"), { next, memberRowId }));
+    tx.commit();
+    return next;
+}
