@@ -162,11 +162,6 @@ QString CallerIdLookupNumber(const QString& rawNumber)
     return FormatPhoneNumber(QString(), rawNumber);
 }
 
-QString CallerIdLookupField(const QString& number)
-{
-    return number.startsWith(QLatin1String("01")) ? QStringLiteral("HandPhone") : QStringLiteral("Tel1");
-}
-
 QString CallerIdCaption(const QString& number, const QString& memberName, bool found)
 {
     const QString base = QStringLiteral("회원 관리");

@@ -95,8 +95,6 @@ private:
 // A caller-ID number as the desk looks it up: reformatted with dashes and no
 // default area; empty for six digits or fewer.
 QString CallerIdLookupNumber(const QString& rawNumber);
-// Mobile numbers ("01...") are looked up in HandPhone, others in Tel1.
-QString CallerIdLookupField(const QString& number);
 // The member window's caption after a call: "회원 관리 [number]에서 전화가
 // 왔습니다." or, for a known member, "회원 관리 [Name : number]에서 ...";
 // "회원 관리" when there is no number.

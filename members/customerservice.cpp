@@ -45,7 +45,14 @@ void requireOneRow(int affected)
         throw DbError(QStringLiteral("자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
 }
 
+qint64 counterQueries = 0;
+
 } // namespace
+
+qint64 CounterQueriesRun()
+{
+    return counterQueries;
+}
 
 qint64 CountAllMembers(Database& db)
 {
@@ -55,6 +62,7 @@ qint64 CountAllMembers(Database& db)
 qint64 CountPeriodMembers(Database& db, const QDate& today)
 {
     const QString t = DateText(today);
+    ++counterQueries;
     return db
         .scalar(
             QStringLiteral("SELECT COUNT(*) FROM GoMast WHERE Gubun = ? AND StartDate <= ? AND EndDate >= ?"),
@@ -64,6 +72,7 @@ qint64 CountPeriodMembers(Database& db, const QDate& today)
 
 qint64 CountCouponMembers(Database& db, const QDate& today)
 {
+    ++counterQueries;
     return db
         .scalar(QStringLiteral(
                     "SELECT COUNT(*) FROM GoMast WHERE Gubun = ? AND Jancount > 0 AND ExpireDate >= ?"),
@@ -235,19 +244,32 @@ qint64 PostReceivablePayment(
     return id;
 }
 
-QString ToggleCloth(Database& db, qint64 memberRowId)
+QString NextClothValue(const QString& cloth)
 {
-    Transaction tx(db);
-    const QString now
-        = db.scalar(QStringLiteral("SELECT Cloth FROM GoMast WHERE No = ?"), { memberRowId }).toString();
-    QString next = now;
-    if (now == Rented)
-        next = QString();
-    else if (now.isEmpty())
-        next = Rented;
-    if (next != now)
-        requireOneRow(db.execAffected(
-            QStringLiteral("UPDATE GoMast SET Cloth = ? WHERE No = ?"), { next, memberRowId }));
-    tx.commit();
-    return next;
+    if (cloth == Rented)
+        return QString();
+    if (cloth.isEmpty())
+        return Rented;
+    return cloth;
+}
+
+QString MemberPhoneField(const QString& number)
+{
+    return number.startsWith(QLatin1String("01")) ? QStringLiteral("HandPhone") : QStringLiteral("Tel1");
+}
+
+PhoneMatch FindMemberByPhone(Database& db, const QString& number)
+{
+    PhoneMatch m;
+    if (number.isEmpty())
+        return m;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Gono, Name FROM GoMast WHERE %1 = ? ORDER BY Gono LIMIT 1")
+                              .arg(MemberPhoneField(number)),
+        { number });
+    if (q.next()) {
+        m.found = true;
+        m.gono = q.value(0).toString();
+        m.name = q.value(1).toString();
+    }
+    return m;
 }

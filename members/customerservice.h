@@ -19,6 +19,9 @@ qint64 CountPeriodMembers(Database& db, const QDate& today);
 // "쿠폰회원" with uses left and an expiry date of today or later (a coupon
 // member without an expiry date is not counted).
 qint64 CountCouponMembers(Database& db, const QDate& today);
+// Statements the two counters above have run in this process (the member
+// window runs none while its counter box is cleared).
+qint64 CounterQueriesRun();
 // "###,0": thousands separators, "0" for none.
 QString CounterText(qint64 count);
 
@@ -84,6 +87,19 @@ struct ReceivablePayment {
 qint64 PostReceivablePayment(Database& db, qint64 memberRowId, const ReceivablePayment& payment,
     const QDate& today, const QString& timeText);
 
-// Clothes rental: "대여" becomes empty, an empty value "대여"; any other text
-// stays. Returns the new value.
-QString ToggleCloth(Database& db, qint64 memberRowId);
+// Clothes rental ("대/반"): "대여" becomes empty, an empty value "대여"; any
+// other text stays.
+QString NextClothValue(const QString& cloth);
+
+// --- Caller ID -----------------------------------------------------------------
+
+// Mobile numbers ("01...") are looked up in HandPhone, others in Tel1.
+QString MemberPhoneField(const QString& number);
+struct PhoneMatch {
+    bool found = false;
+    QString gono;
+    QString name;
+};
+// The member whose phone field is exactly the number (the lowest member
+// number when several share it).
+PhoneMatch FindMemberByPhone(Database& db, const QString& number);

@@ -218,20 +218,17 @@ void TestDevices::callerId_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("number");
-    QTest::addColumn<QString>("field");
-    QTest::newRow("area number") << QByteArray("Ring\r\nNumber:02-123-4567\r\nEnd\r\n") << u"02-123-4567"_s
-                                 << u"Tel1"_s;
+    QTest::newRow("area number") << QByteArray("Ring\r\nNumber:02-123-4567\r\nEnd\r\n") << u"02-123-4567"_s;
     QTest::newRow("mobile digits") << QByteArray("Number:0101234567\r\nName:x\r\nEnd\r\n")
-                                   << u"010-123-4567"_s << u"HandPhone"_s;
-    QTest::newRow("six digits") << QByteArray("Number:123456\r\nEnd\r\n") << QString() << u"Tel1"_s;
-    QTest::newRow("no number") << QByteArray("Ring\r\nEnd\r\n") << QString() << u"Tel1"_s;
+                                   << u"010-123-4567"_s;
+    QTest::newRow("six digits") << QByteArray("Number:123456\r\nEnd\r\n") << QString();
+    QTest::newRow("no number") << QByteArray("Ring\r\nEnd\r\n") << QString();
 }
 
 void TestDevices::callerId()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, number);
-    QFETCH(QString, field);
     CallerIdBuffer b;
     // Byte by byte, as a slow line delivers it.
     QStringList raw;
@@ -239,8 +236,6 @@ void TestDevices::callerId()
         raw += b.feed(QByteArray(1, c));
     QCOMPARE(raw.size(), 1);
     QCOMPARE(CallerIdLookupNumber(raw.first()), number);
-    if (!number.isEmpty())
-        QCOMPARE(CallerIdLookupField(number), field);
     // Two messages in one read are both taken; a message without its end waits.
     const QStringList two = b.feed("Number:021234567\r\nEnd\r\nNumber:0311112222\r\nEnd\r\nNumber:01");
     QCOMPARE(two, (QStringList { u"021234567"_s, u"0311112222"_s }));

@@ -105,7 +105,7 @@ private Q_SLOTS:
     void deleteSalesRowFailureChangesNothing();
     void receivablePayment_data();
     void receivablePayment();
-    void toggleCloth();
+    void clothAndPhone();
 };
 
 void TestCustomerService::counters()
@@ -466,17 +466,28 @@ void TestCustomerService::receivablePayment()
     QCOMPARE(f.num(u"SELECT BonusJanPay FROM GoMast WHERE No = ?"_s, { id }), 5000);
 }
 
-void TestCustomerService::toggleCloth()
+void TestCustomerService::clothAndPhone()
 {
+    QCOMPARE(NextClothValue(QString()), u"대여"_s);
+    QCOMPARE(NextClothValue(u"대여"_s), QString());
+    QCOMPARE(NextClothValue(u"반납"_s), u"반납"_s);
+
     Fixture f;
-    const qint64 id = f.member(u"0001"_s);
-    QCOMPARE(ToggleCloth(f.db, id), u"대여"_s);
-    QCOMPARE(f.db.scalar(u"SELECT Cloth FROM GoMast WHERE No = ?"_s, { id }).toString(), u"대여"_s);
-    QCOMPARE(ToggleCloth(f.db, id), QString());
-    QCOMPARE(f.db.scalar(u"SELECT Cloth FROM GoMast WHERE No = ?"_s, { id }).toString(), QString());
-    f.db.exec(u"UPDATE GoMast SET Cloth = '반납' WHERE No = ?"_s, { id });
-    QCOMPARE(ToggleCloth(f.db, id), u"반납"_s);
-    QVERIFY_THROWS_EXCEPTION(DbError, ToggleCloth(f.db, id + 100));
+    const qint64 a = f.member(u"0001"_s);
+    const qint64 b = f.member(u"0002"_s);
+    f.db.exec(u"UPDATE GoMast SET Tel1 = '02-123-4567', HandPhone = '010-999-8888' WHERE No = ?"_s, { a });
+    f.db.exec(u"UPDATE GoMast SET HandPhone = '010-123-4567', Tel1 = '010-123-4567' WHERE No = ?"_s, { b });
+    QCOMPARE(MemberPhoneField(u"010-123-4567"_s), u"HandPhone"_s);
+    QCOMPARE(MemberPhoneField(u"02-123-4567"_s), u"Tel1"_s);
+    PhoneMatch m = FindMemberByPhone(f.db, u"02-123-4567"_s);
+    QVERIFY(m.found);
+    QCOMPARE(m.gono, u"0001"_s);
+    QCOMPARE(m.name, u"회원0001"_s);
+    QCOMPARE(FindMemberByPhone(f.db, u"010-123-4567"_s).gono, u"0002"_s);
+    QVERIFY(!FindMemberByPhone(f.db, u"031-000-0000"_s).found);
+    QVERIFY(!FindMemberByPhone(f.db, QString()).found);
+    // An apostrophe is just a character of the number.
+    QVERIFY(!FindMemberByPhone(f.db, u"02' OR '1'='1"_s).found);
 }
 
 QTEST_GUILESS_MAIN(TestCustomerService)
