@@ -1,8 +1,9 @@
 #include "widgets/entrydialog.h"
 
 #include "common/prompt.h"
-#include "widgets/dateedit.h"
 #include "data/dataset.h"
+#include "widgets/dateedit.h"
+#include "widgets/fieldlimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,8 +11,8 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
 
@@ -31,6 +32,7 @@ EntryDialog::~EntryDialog()
 void EntryDialog::setDataset(Dataset* dataset)
 {
     m_dataset = dataset;
+    applyFieldLimits();
     if (m_dataset && m_dataset->isActive() && m_dataset->state() == Dataset::State::Browse
         && !m_dataset->isEmpty()) {
         try {
@@ -44,6 +46,16 @@ void EntryDialog::setDataset(Dataset* dataset)
 void EntryDialog::bindField(QWidget* editor, const QString& field)
 {
     m_bindings.append({ editor, field });
+    applyFieldLimits();
+}
+
+void EntryDialog::applyFieldLimits()
+{
+    if (!m_dataset)
+        return;
+    for (const Binding& b : std::as_const(m_bindings))
+        if (b.editor)
+            LimitBoxToField(b.editor, m_dataset->fieldDef(b.field));
 }
 
 void EntryDialog::loadFields()
@@ -55,12 +67,13 @@ void EntryDialog::loadFields()
         if (!w)
             continue;
         const QString text = m_dataset->asString(b.field);
+        // Stored values are shown as stored, past the limit of new input.
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            e->setText(text);
+            SetBoxText(e, text);
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             const int i = c->findText(text);
             if (c->isEditable())
-                c->setEditText(text);
+                SetBoxText(c, text);
             if (i >= 0 || !c->isEditable())
                 c->setCurrentIndex(i);
         } else if (auto* d = qobject_cast<DateEdit*>(w)) {

@@ -10,6 +10,9 @@
 // - Boxes bound with bindField() are filled from the row when the dialog is
 //   shown and written back by writeFields(); postAndAccept() writes, posts and
 //   closes.
+// - A bound line edit or editable list takes no more than its field stores
+//   (CP949 bytes; phone and fax fields digits and "-" only), for typing and
+//   pasting alike: see widgets/fieldlimit.h.
 
 #include <QDialog>
 #include <QList>
@@ -52,6 +55,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyFieldLimits();
     void cancelPending();
     void installNavigation();
 

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -52,4 +54,19 @@ inline void onModal(std::function<void(QWidget*)> act, int tries = 50)
         else
             QTimer::singleShot(10, [act, tries] { onModal(act, tries - 1); });
     });
+}
+
+// Types text into a box as the desk does: Latin-1 characters as key presses,
+// every other character (Hangul) as the input method commits it.
+inline void typeText(QWidget* box, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
 }

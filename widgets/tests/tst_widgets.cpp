@@ -1,12 +1,15 @@
 #include "common/prompt.h"
+#include "common/textutil.h"
+#include "data/dataset.h"
 #include "widgets/catalogwindow.h"
 #include "widgets/dateedit.h"
 #include "widgets/dbgrid.h"
 #include "widgets/entrydialog.h"
+#include "widgets/fieldlimit.h"
 #include "widgets/tests/testsupport.h"
-#include "data/dataset.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +138,9 @@ private Q_SLOTS:
     void nextCode_data();
     void nextCode();
     void gridFollowsDataset();
+    void fieldLimit_data();
+    void fieldLimit();
+    void entryFieldLimits();
 
 private:
     std::unique_ptr<ScriptedPrompter> m_prompter;
@@ -339,6 +345,125 @@ void TestWidgets::dateEditEmpty()
     d.clear();
     QTest::keyClicks(&d, u"20240229"_s);
     QCOMPARE(d.dateText(), u"2024-02-29"_s);
+}
+
+void TestWidgets::fieldLimit_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor"); // -1: the whole text selected
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<bool>("phone");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("caret");
+
+    const QString hangul200 = QString(200, QChar(0xAC00)); // "가" x 200
+    QTest::newRow("typed ASCII stops at the size")
+        << QString() << 0 << false << u"abcdefghij"_s << 6 << false << u"abcdef"_s << 6;
+    QTest::newRow("typed Hangul counts 2 bytes")
+        << QString() << 0 << false << u"가나다라마바"_s << 10 << false << u"가나다라마"_s << 5;
+    QTest::newRow("Hangul never split") << u"abc"_s << 3 << false << u"가"_s << 4 << false << u"abc"_s << 3;
+    QTest::newRow("pasted Hangul cut at the size")
+        << QString() << 0 << true << hangul200 << 40 << false << QString(20, QChar(0xAC00)) << 20;
+    QTest::newRow("paste in the middle keeps both ends")
+        << u"AB"_s << 1 << true << u"가나다"_s << 6 << false << u"A가나B"_s << 3;
+    QTest::newRow("paste over the whole text")
+        << u"헬스클럽"_s << -1 << true << hangul200 << 10 << false << QString(5, QChar(0xAC00)) << 5;
+    QTest::newRow("paste into a full box refused")
+        << u"abcd"_s << 2 << true << u"x"_s << 4 << false << u"abcd"_s << 2;
+    QTest::newRow("phone keeps digits and dash")
+        << QString() << 0 << true << u"02) 123-4567 내선"_s << 14 << true << u"02123-4567"_s << 10;
+    QTest::newRow("phone refuses a letter")
+        << u"010"_s << 3 << false << u"a"_s << 14 << true << u"010"_s << 3;
+    QTest::newRow("phone size") << QString() << 0 << false << u"010-1234-5678-9"_s << 13 << true
+                                << u"010-1234-5678"_s << 13;
+    QTest::newRow("no size limit") << QString() << 0 << true << hangul200 << 0 << false << hangul200 << 200;
+}
+
+void TestWidgets::fieldLimit()
+{
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(int, maxBytes);
+    QFETCH(bool, phone);
+    QFETCH(QString, shown);
+    QFETCH(int, caret);
+
+    QLineEdit edit;
+    LimitBoxToBytes(&edit, maxBytes, phone ? BoxChars::Phone : BoxChars::Any);
+    SetBoxText(&edit, before);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.setFocus();
+    if (cursor < 0)
+        edit.selectAll();
+    else
+        edit.setCursorPosition(cursor);
+    if (paste) {
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        typeText(&edit, input);
+    }
+    QCOMPARE(edit.text(), shown);
+    QCOMPARE(edit.cursorPosition(), caret);
+    if (maxBytes > 0)
+        QVERIFY(Cp949Length(edit.text()) <= maxBytes);
+    // Deleting always works.
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QCOMPARE(edit.text(), QString());
+}
+
+// Every bound box stops at its field's size: what the box shows is stored.
+void TestWidgets::entryFieldLimits()
+{
+    TestProgram program;
+    Dataset ds { program.db, u"User"_s };
+    ds.open();
+    ds.append();
+    ds.setValue(u"Tel"_s, u"02)123-4567"_s); // written by an older program
+    ds.post();
+
+    EntryDialog dlg;
+    auto* edSangho = new QLineEdit(&dlg);
+    auto* edName = new QComboBox(&dlg);
+    edName->setEditable(true);
+    auto* edTel = new QLineEdit(&dlg);
+    auto* edFax = new QLineEdit(&dlg);
+    auto* layout = new QVBoxLayout(&dlg);
+    for (QWidget* w : std::initializer_list<QWidget*> { edSangho, edName, edTel, edFax })
+        layout->addWidget(w);
+    dlg.bindField(edSangho, u"Sangho"_s);
+    dlg.setDataset(&ds); // before or after binding alike
+    dlg.bindField(edName, u"Name"_s);
+    dlg.bindField(edTel, u"Tel"_s);
+    dlg.bindField(edFax, u"Fax"_s);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(edTel->text(), u"02)123-4567"_s); // shown as stored
+
+    edSangho->setFocus();
+    QGuiApplication::clipboard()->setText(QString(200, QChar(0xD5EC))); // "헬" x 200
+    QTest::keyClick(edSangho, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edSangho->text(), QString(20, QChar(0xD5EC)));
+    edName->setFocus();
+    typeText(edName->lineEdit(), u"홍길동전우치박문수"_s);
+    QCOMPARE(edName->currentText(), u"홍길동전우"_s);
+    edFax->setFocus();
+    typeText(edFax, u"031.555.1234x"_s);
+    QCOMPARE(edFax->text(), u"0315551234"_s);
+
+    QVERIFY(dlg.postAndAccept());
+    QSqlQuery q = program.db.exec(u"SELECT Sangho, Name, Tel, Fax FROM User"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), edSangho->text());
+    QCOMPARE(q.value(1).toString(), u"홍길동전우"_s);
+    QCOMPARE(q.value(2).toString(), u"02)123-4567"_s);
+    QCOMPARE(q.value(3).toString(), u"0315551234"_s);
 }
 
 void TestWidgets::catalogKeys_data()

@@ -7,11 +7,12 @@
 #include "common/inifile.h"
 #include "common/password.h"
 #include "common/prompt.h"
-#include "widgets/dbgrid.h"
-#include "widgets/tests/testsupport.h"
 #include "data/dm.h"
 #include "online/sntp.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tests/testsupport.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QNetworkDatagram>
@@ -117,6 +118,7 @@ private Q_SLOTS:
 
     void businessInfo_data();
     void businessInfo();
+    void boxesStopAtFieldSize();
 
 private:
     void addUsers(const QList<UserRow>& users);
@@ -775,6 +777,50 @@ void TestUsers::businessInfo()
     else if (existing)
         expected << u"비고란트 헬스|02-123-4567|"_s;
     QCOMPARE(rows, expected);
+}
+
+// A long business name pasted, a long user name typed: the boxes stop at what
+// the fields store, and what they show is what is stored.
+void TestUsers::boxesStopAtFieldSize()
+{
+    {
+        TFrmUser dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.edSangho->setFocus();
+        QGuiApplication::clipboard()->setText(QString(200, QChar(0xD5EC))); // "헬" x 200
+        QTest::keyClick(dlg.edSangho, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(dlg.edSangho->text(), QString(20, QChar(0xD5EC))); // 40 bytes
+        dlg.edTel->setFocus();
+        typeText(dlg.edTel, u"02) 123-4567 번"_s);
+        QCOMPARE(dlg.edTel->text(), u"02123-4567"_s);
+        dlg.btnApply->click();
+    }
+    QSqlQuery q = m_program->db.exec(u"SELECT Sangho, Tel FROM User"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString(20, QChar(0xD5EC)));
+    QCOMPARE(q.value(1).toString(), u"02123-4567"_s);
+
+    addUsers({ { Master, u"1111"_s, Full } });
+    App::CurrentUser = Master;
+    App::CurrentLevel = Full;
+    Dm->DbUserList->append();
+    Dm->DbUserList->setValue(u"Level"_s, Restricted);
+    {
+        TFrmUserInput dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.edName->setFocus();
+        typeText(dlg.edName, u"가나다라마바사아자차카"_s); // 11 syllables
+        QCOMPARE(dlg.edName->text(), u"가나다라마바사아자차"_s);
+        dlg.edPassword1->setText(u"pw"_s);
+        dlg.edPassword2->setText(u"pw"_s);
+        dlg.btnOk->click();
+        QVERIFY(!dlg.isVisible());
+    }
+    QCOMPARE(storedUsers().size(), 2);
+    QCOMPARE(storedUsers().at(1).name, u"가나다라마바사아자차"_s);
+    QVERIFY(m_prompter->allUsed());
 }
 
 QTEST_MAIN(TestUsers)
