@@ -1,6 +1,6 @@
 #include "common/appstate.h"
 
-#include <QStringList>
+#include <QDir>
 
 namespace App {
 
@@ -25,20 +25,34 @@ QString ImagePathFor(const QString& dataPath)
 {
     if (dataPath.isEmpty())
         return QString();
-    QStringList parts = dataPath.split(QLatin1Char('/'));
-    bool found = false;
-    // The first part is the text before the first "/" (empty for an absolute
-    // path); it has no "/" in front and so is never replaced.
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        if (parts[i].compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
-            parts[i] = QStringLiteral("Images");
-            found = true;
-        }
-    }
-    if (!found)
-        return dataPath;
-    QString result = parts.join(QLatin1Char('/'));
-    if (!result.endsWith(QLatin1Char('/')))
-        result.append(QLatin1Char('/'));
-    return result;
+    QString folder = dataPath;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    // Only the data folder's own name counts: a "data" higher up (a "/data"
+    // at the root of the disk) is a folder the club's files merely live in.
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    const QString name = folder.mid(slash + 1);
+    if (name.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+        folder = folder.left(slash + 1) + QStringLiteral("Images");
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder.append(QLatin1Char('/'));
+    return folder;
+}
+
+QString PhotoPath(const QString& imagePath, const QString& fileName)
+{
+    if (imagePath.isEmpty() || fileName.isEmpty() || fileName == QLatin1String(".")
+        || fileName == QLatin1String(".."))
+        return QString();
+    for (const QChar c : fileName)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return QString();
+    QString folder = QDir::cleanPath(imagePath);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder.append(QLatin1Char('/'));
+    const QString path = folder + fileName;
+    // A last guard: the cleaned path still lies directly in the folder.
+    if (QDir::cleanPath(path) != path || !path.startsWith(folder))
+        return QString();
+    return path;
 }

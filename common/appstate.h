@@ -22,11 +22,17 @@ void Reset();
 
 } // namespace App
 
-// The photo folder for a data folder: every path component "data" (any case)
-// becomes "Images" and the result ends with "/", so photo file names can be
-// appended directly: "/srv/club/Data" -> "/srv/club/Images/". Only whole
-// components count, so "/srv/database/Data" -> "/srv/database/Images/". When
-// the path has no such component the photo folder is the data path itself;
-// an empty path gives an empty text. Letters are not upper-cased: Linux paths
-// are case-sensitive.
+// The photo folder for a data folder, ending with "/" so that photo file names
+// can be appended directly: a data folder named "data" (any case) has its
+// photos in the folder "Images" beside it ("/srv/club/Data" ->
+// "/srv/club/Images/", "/data/club/Data" -> "/data/club/Images/"); a data
+// folder with another name keeps them in itself ("/srv/club" -> "/srv/club/").
+// An empty path gives an empty text.
 QString ImagePathFor(const QString& dataPath);
+
+// The path of the photo file `fileName` in the photo folder imagePath, or an
+// empty text when the name would lead anywhere else: a name with "/" or "\",
+// "." or "..", a control character, or an empty folder or name. Every place
+// that opens, writes or renames a member photo builds its path here, since the
+// name comes from the member number or from the stored `imgpath`.
+QString PhotoPath(const QString& imagePath, const QString& fileName);

@@ -1,5 +1,6 @@
 #include "members/memberservice.h"
 
+#include "common/appstate.h"
 #include "common/textutil.h"
 #include "data/dm.h"
 #include "members/membernumber.h"
@@ -11,6 +12,9 @@ namespace {
 
 const QString GonoField = QStringLiteral("Gono");
 const QString GonoIndex = QStringLiteral("IGono");
+const QString UnsafeNumberRule
+    = QStringLiteral("회원번호에는 / \\ : * ? \" < > | 와 \"..\", 제어문자를 쓸 수 없고,\r"
+                     "공백이나 \".\"으로 시작하거나 끝날 수 없습니다.");
 
 int fieldSize(const QString& table, const QString& field)
 {
@@ -182,6 +186,24 @@ MemberLookup LocateMemberByNumber(TDm& dm, const QString& text)
     return dm.DbGomast->findKey({ number }) ? MemberLookup::Found : MemberLookup::NotFound;
 }
 
+QString MemberNumberError(const QString& number)
+{
+    static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
+    bool bad = number.contains(QLatin1String("..")) || number.startsWith(QLatin1Char(' '))
+        || number.endsWith(QLatin1Char(' ')) || number.startsWith(QLatin1Char('.'))
+        || number.endsWith(QLatin1Char('.'));
+    for (const QChar c : number)
+        if (unsafe.contains(c) || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            bad = true;
+    if (bad)
+        return QStringLiteral("회원번호에 쓸 수 없는 문자가 있습니다.\r\r") + UnsafeNumberRule;
+    if (Cp949Length(number) > fieldSize(QStringLiteral("GoMast"), GonoField))
+        return QStringLiteral("회원번호가 너무 깁니다.\r\r회원번호는 %1자(한글은 %2자)까지입니다.")
+            .arg(MemberNumberFieldSize)
+            .arg(MemberNumberFieldSize / 2);
+    return QString();
+}
+
 QString GonoChangeMessage(GonoChange result)
 {
     switch (result) {
@@ -193,6 +215,8 @@ QString GonoChangeMessage(GonoChange result)
         return QStringLiteral("새번호가 너무 깁니다.\r\r회원번호는 %1자(한글은 %2자)까지입니다.")
             .arg(MemberNumberFieldSize)
             .arg(MemberNumberFieldSize / 2);
+    case GonoChange::UnsafeNewNumber:
+        return QStringLiteral("새번호에 쓸 수 없는 문자가 있습니다.\r\r") + UnsafeNumberRule;
     case GonoChange::NewNumberExists:
         return QStringLiteral("이미 있는 번호입니다.\r\r다른 번호를 입력하세요");
     case GonoChange::UnknownOldNumber:
@@ -211,6 +235,8 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
         return GonoChange::EmptyNewNumber;
     if (Cp949Length(number) > fieldSize(QStringLiteral("GoMast"), GonoField))
         return GonoChange::NewNumberTooLong;
+    if (!MemberNumberError(number).isEmpty())
+        return GonoChange::UnsafeNewNumber;
 
     Dataset& gomast = *dm.DbGomast;
     // Ordering commits the member row being entered or edited.
@@ -247,16 +273,16 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
                 { number, key });
         }
         QString newImgpath = imgpath;
-        if (!imagePath.isEmpty() && !imgpath.isEmpty()) {
-            const QString photo = imagePath + imgpath;
-            if (QFileInfo(photo).isFile()) {
-                newImgpath = number + QStringLiteral(".jpg");
-                const QString target = imagePath + newImgpath;
-                if (QFileInfo(target).absoluteFilePath() != QFileInfo(photo).absoluteFilePath()) {
-                    if (QFileInfo::exists(target))
-                        photos.rename(target, asideName(target));
-                    photos.rename(photo, target);
-                }
+        const QString photo = PhotoPath(imagePath, imgpath);
+        if (!photo.isEmpty() && QFileInfo(photo).isFile()) {
+            newImgpath = number + QStringLiteral(".jpg");
+            const QString target = PhotoPath(imagePath, newImgpath);
+            if (target.isEmpty())
+                throw DbError(QStringLiteral("사진 파일의 이름을 바꿀 수 없습니다.\r%1").arg(newImgpath));
+            if (QFileInfo(target).absoluteFilePath() != QFileInfo(photo).absoluteFilePath()) {
+                if (QFileInfo::exists(target))
+                    photos.rename(target, asideName(target));
+                photos.rename(photo, target);
             }
         }
         db.exec(QStringLiteral("UPDATE GoMast SET Gono = ?, imgpath = ? WHERE No = ?"),

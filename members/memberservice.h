@@ -59,12 +59,23 @@ enum class MemberLookup { Found, NotFound, InvalidNumber };
 // when found. An invalid text leaves the dataset alone.
 MemberLookup LocateMemberByNumber(TDm& dm, const QString& text);
 
+// --- Member numbers typed by the user ---------------------------------------
+
+// Why a typed member number cannot be used (a Korean message), or an empty
+// text when it can. A member number names the member's photo file
+// (number + ".jpg"), so it holds no "/", "\\", "..", control characters or
+// other characters a file name cannot safely hold (: * ? " < > |), does not
+// start or end with a space or ".", and fits the member table's Gono field.
+// An empty number is not judged here.
+QString MemberNumberError(const QString& number);
+
 // --- Member number change ----------------------------------------------------
 
 enum class GonoChange {
     Changed,
     EmptyNewNumber, // "새번호를 입력하세요."
     NewNumberTooLong, // longer than the Gono field
+    UnsafeNewNumber, // MemberNumberError: a character a file name cannot hold
     NewNumberExists, // "이미 있는 번호입니다.\r\r다른 번호를 입력하세요"
     UnknownOldNumber, // "기존번호에 해당하는 회원이 없습니다."
 };
@@ -73,9 +84,11 @@ QString GonoChangeMessage(GonoChange result);
 
 // Gives the member with number oldNo the number newNo (trimmed) and carries it
 // through Inout, Inout3, Visit, Registry, the member's first Raca and first
-// Raca1 row and the member row itself; RacaUsed keeps the old number. A photo
-// file imagePath + imgpath that exists is renamed to imagePath + newNo +
-// ".jpg" (a different file already under that name is kept aside as
+// Raca1 row and the member row itself; RacaUsed keeps the old number. A new
+// number MemberNumberError refuses changes nothing. A photo file imgpath in
+// the photo folder imagePath (PhotoPath: a stored name that would lead out of
+// the folder is left alone) that exists is renamed to newNo + ".jpg" in the
+// folder (a different file already under that name is kept aside as
 // newNo + ".jpg.old", or ".old1", ".old2" ...). All of it happens in one
 // transaction: on any failure nothing is changed and the photo is back.
 //

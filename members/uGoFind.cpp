@@ -2,10 +2,10 @@
 
 #include "common/appconfig.h"
 #include "common/prompt.h"
-#include "widgets/dbgrid.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "members/memberservice.h"
+#include "widgets/dbgrid.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -139,6 +139,10 @@ void TFrmGoFind::btnFindClick()
     try {
         const int c = criterion();
         if (c == NumberCriterion) {
+            if (const QString error = MemberNumberError(text); !error.isEmpty()) {
+                ShowWarning(error);
+                return;
+            }
             switch (LocateMemberByNumber(*Dm, text)) {
             case MemberLookup::Found:
                 FindSet->close();

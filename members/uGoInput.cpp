@@ -4,7 +4,6 @@
 #include "common/juno.h"
 #include "common/prompt.h"
 #include "common/textutil.h"
-#include "widgets/dateedit.h"
 #include "data/displayformat.h"
 #include "data/dm.h"
 #include "members/membernumber.h"
@@ -12,6 +11,7 @@
 #include "members/solarlunar.h"
 #include "members/uGonoEdit.h"
 #include "members/uPostFind.h"
+#include "widgets/dateedit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -764,6 +764,15 @@ bool runNewMember(QWidget* parent, const QString* gono, const QString& name)
     if (!Dm)
         return false;
     Dataset* g = Dm->DbGomast;
+    if (gono) {
+        // A number read or typed at the desk names the member's photo file.
+        const QString error
+            = gono->trimmed().isEmpty() ? QStringLiteral("회원번호를 입력하세요.") : MemberNumberError(*gono);
+        if (!error.isEmpty()) {
+            ShowWarning(error);
+            return false;
+        }
+    }
     try {
         const QString number = gono ? *gono : NextMemberNumber(*g, SetupReadEnd(*Dm));
         g->append();

@@ -3,7 +3,9 @@
 #include "common/appstate.h"
 #include "common/prompt.h"
 #include "data/dm.h"
+#include "members/membernumber.h"
 #include "members/memberservice.h"
+#include "widgets/fieldlimit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +29,8 @@ TFrmGonoEdit::TFrmGonoEdit(QWidget* parent)
     edtOldGono->setObjectName(QStringLiteral("edtOldGono"));
     edtNewGono = new QLineEdit(this);
     edtNewGono->setObjectName(QStringLiteral("edtNewGono"));
+    LimitBoxToBytes(edtOldGono, MemberNumberFieldSize);
+    LimitBoxToBytes(edtNewGono, MemberNumberFieldSize);
     btnOk = new QPushButton(QStringLiteral("변경"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(QStringLiteral("취소"), this);
@@ -129,6 +133,7 @@ void TFrmGonoEdit::btnOkClick()
         return;
     case GonoChange::EmptyNewNumber:
     case GonoChange::NewNumberTooLong:
+    case GonoChange::UnsafeNewNumber:
         ShowWarning(GonoChangeMessage(result));
         break;
     }

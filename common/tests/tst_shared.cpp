@@ -13,6 +13,8 @@ class SharedTest : public QObject {
 private slots:
     void imagePathFor_data();
     void imagePathFor();
+    void photoPath_data();
+    void photoPath();
     void birthdayDue_data();
     void birthdayDue();
     void birthdayLines();
@@ -34,11 +36,14 @@ void SharedTest::imagePathFor_data()
     QTest::newRow("Data folder") << u"/srv/club/Data"_s << u"/srv/club/Images/"_s;
     QTest::newRow("upper case") << u"/srv/club/DATA"_s << u"/srv/club/Images/"_s;
     QTest::newRow("lower case") << u"/srv/club/data"_s << u"/srv/club/Images/"_s;
-    QTest::newRow("in the middle") << u"/srv/Data/club"_s << u"/srv/Images/club/"_s;
+    QTest::newRow("trailing slash") << u"/srv/club/Data/"_s << u"/srv/club/Images/"_s;
+    QTest::newRow("data folder at the root of the disk") << u"/data/club/Data"_s << u"/data/club/Images/"_s;
+    QTest::newRow("data only higher up") << u"/data/club"_s << u"/data/club/"_s;
+    QTest::newRow("in the middle") << u"/srv/Data/club"_s << u"/srv/Data/club/"_s;
     QTest::newRow("only whole components") << u"/srv/database/Data"_s << u"/srv/database/Images/"_s;
-    QTest::newRow("no data component") << u"/srv/club/files"_s << u"/srv/club/files"_s;
-    QTest::newRow("case kept without data") << u"/Srv/MyData"_s << u"/Srv/MyData"_s;
-    QTest::newRow("relative Data") << u"Data"_s << u"Data"_s;
+    QTest::newRow("no data component") << u"/srv/club/files"_s << u"/srv/club/files/"_s;
+    QTest::newRow("case kept without data") << u"/Srv/MyData"_s << u"/Srv/MyData/"_s;
+    QTest::newRow("relative Data") << u"Data"_s << u"Images/"_s;
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("root") << u"/"_s << u"/"_s;
 }
@@ -47,6 +52,33 @@ void SharedTest::imagePathFor()
 {
     QFETCH(QString, dataPath);
     QTEST(ImagePathFor(dataPath), "imagePath");
+}
+
+void SharedTest::photoPath_data()
+{
+    QTest::addColumn<QString>("imagePath");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("usual") << u"/srv/club/Images/"_s << u"0001.jpg"_s << u"/srv/club/Images/0001.jpg"_s;
+    QTest::newRow("folder without slash")
+        << u"/srv/club/Images"_s << u"7.jpg"_s << u"/srv/club/Images/7.jpg"_s;
+    QTest::newRow("space in the name") << u"/p/"_s << u"photo 17.jpg"_s << u"/p/photo 17.jpg"_s;
+    QTest::newRow("parent folder") << u"/srv/club/Images/"_s << u"../x.jpg"_s << QString();
+    QTest::newRow("slash") << u"/srv/club/Images/"_s << u"a/b.jpg"_s << QString();
+    QTest::newRow("backslash") << u"/srv/club/Images/"_s << u"a\\b.jpg"_s << QString();
+    QTest::newRow("absolute") << u"/srv/club/Images/"_s << u"/etc/passwd"_s << QString();
+    QTest::newRow("two dots") << u"/srv/club/Images/"_s << u".."_s << QString();
+    QTest::newRow("control character") << u"/srv/club/Images/"_s << u"a\nb.jpg"_s << QString();
+    QTest::newRow("empty name") << u"/srv/club/Images/"_s << QString() << QString();
+    QTest::newRow("no folder") << QString() << u"0001.jpg"_s << QString();
+}
+
+void SharedTest::photoPath()
+{
+    QFETCH(QString, imagePath);
+    QFETCH(QString, fileName);
+    QTEST(PhotoPath(imagePath, fileName), "path");
 }
 
 void SharedTest::birthdayDue_data()

@@ -1,14 +1,16 @@
 #include "common/appconfig.h"
 #include "common/appstate.h"
 #include "common/prompt.h"
-#include "widgets/tests/testsupport.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
-#include "widgets/dbgrid.h"
+#include "members/memberservice.h"
 #include "members/uGoFind.h"
 #include "members/uGonoEdit.h"
 #include "members/uPostFind.h"
+#include "widgets/dbgrid.h"
+#include "widgets/tests/testsupport.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void gonoEditRefusals_data();
     void gonoEditRefusals();
     void gonoEditCancel();
+    void gonoEditUnsafeNumber_data();
+    void gonoEditUnsafeNumber();
 
     void postFindPick();
 
@@ -221,6 +225,7 @@ void Tst_memberdialogs::findByNumber_data()
     QTest::newRow("padded to the reader width") << u"123"_s << QString();
     QTest::newRow("not on file") << u"999"_s << u"해당 회원번호가 없습니다."_s;
     QTest::newRow("not a number") << u"12a"_s << u"고객번호를 잘못 입력하였습니다."_s;
+    QTest::newRow("a path") << u"../1"_s << MemberNumberError(u"../1"_s);
 }
 
 void Tst_memberdialogs::findByNumber()
@@ -426,6 +431,59 @@ void Tst_memberdialogs::postFindPick()
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QCOMPARE(dlg.selectedRow().zipcode, QString());
     }
+}
+
+void Tst_memberdialogs::gonoEditUnsafeNumber_data()
+{
+    QTest::addColumn<QString>("newNo");
+    QTest::newRow("parent folder") << u"../x"_s;
+    QTest::newRow("slash") << u"a/b"_s;
+    QTest::newRow("backslash") << u"a\\b"_s;
+    QTest::newRow("two dots") << u"1..2"_s;
+    QTest::newRow("colon") << u"a:b"_s;
+    QTest::newRow("leading dot") << u".hidden"_s;
+}
+
+// A new number names the photo file: one that would lead out of the photo
+// folder is refused with a message, and nothing is renamed or renumbered.
+void Tst_memberdialogs::gonoEditUnsafeNumber()
+{
+    QFETCH(QString, newNo);
+    member(u"0001"_s, u"홍길동"_s, QString(), u"0001.jpg"_s);
+    m_program->db.exec(u"INSERT INTO Visit (Gono, Name, InDate) VALUES ('0001', '홍길동', '2024-01-01')"_s);
+    QFile photo(App::ImagePath + u"0001.jpg"_s);
+    QVERIFY(photo.open(QIODevice::WriteOnly));
+    photo.close();
+    const auto files = [this] {
+        QStringList out;
+        QDirIterator it(m_program->dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
+    };
+    const QStringList before = files();
+    openDm();
+    QVERIFY(m_dm->DbGomast->locate(u"Gono"_s, { u"0001"_s }));
+    m_dm->DbGomast->edit();
+
+    TFrmGonoEdit dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClicks(dlg.edtNewGono, newNo);
+    QCOMPARE(dlg.edtNewGono->text(), newNo);
+    QTest::keyClick(dlg.edtNewGono, Qt::Key_Return);
+    QTest::keyClick(dlg.btnOk, Qt::Key_Return);
+
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(m_prompter->shown().size(), 1);
+    QCOMPARE(m_prompter->shown().at(0).kind, MsgKind::Warning);
+    QVERIFY(m_prompter->shown().at(0).text.startsWith(u"새번호에 쓸 수 없는 문자가 있습니다."_s));
+    QCOMPARE(QApplication::focusWidget(), dlg.edtNewGono);
+    QCOMPARE(files(), before);
+    QCOMPARE(count(u"GoMast"_s, u"0001"_s), 1);
+    QCOMPARE(count(u"Visit"_s, u"0001"_s), 1);
+    QCOMPARE(m_program->db.scalar(u"SELECT imgpath FROM GoMast"_s).toString(), u"0001.jpg"_s);
 }
 
 QTEST_MAIN(Tst_memberdialogs)

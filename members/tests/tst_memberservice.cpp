@@ -147,6 +147,9 @@ private Q_SLOTS:
     void changeStoresPendingNewMember();
     void changePhotoMakesRoom();
     void changeRollsBackOnError();
+    void numberError_data();
+    void numberError();
+    void changeLeavesForeignPhoto();
 };
 
 void Tst_memberservice::mask_data()
@@ -567,6 +570,67 @@ void Tst_memberservice::changePhotoMakesRoom()
     f.member(u"0002"_s, u"김"_s, QString(), QString(), QString(), u"gone.jpg"_s);
     QCOMPARE(ChangeMemberNumber(dm, u"0002"_s, u"0200"_s, f.images), GonoChange::Changed);
     QCOMPARE(f.column(u"SELECT imgpath FROM GoMast WHERE Gono = '0200'"_s), QStringList { u"gone.jpg"_s });
+}
+
+void Tst_memberservice::numberError_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("digits") << u"000123"_s << true;
+    QTest::newRow("letters and a dash") << u"A-77"_s << true;
+    QTest::newRow("dots inside") << u"1.2"_s << true;
+    QTest::newRow("20 characters") << QString(20, u'9') << true;
+    QTest::newRow("21 characters") << QString(21, u'9') << false;
+    QTest::newRow("parent folder") << u"../x"_s << false;
+    QTest::newRow("slash") << u"a/b"_s << false;
+    QTest::newRow("backslash") << u"a\\b"_s << false;
+    QTest::newRow("two dots") << u".."_s << false;
+    QTest::newRow("leading dot") << u".x"_s << false;
+    QTest::newRow("trailing dot") << u"x."_s << false;
+    QTest::newRow("leading space") << u" 1"_s << false;
+    QTest::newRow("control character") << u"1\n2"_s << false;
+    QTest::newRow("tab") << u"1\t2"_s << false;
+    QTest::newRow("nul") << QString(QChar(0)) + u"1"_s << false;
+    QTest::newRow("Windows reserved") << u"a*b"_s << false;
+    QTest::newRow("quote") << u"a\"b"_s << false;
+}
+
+void Tst_memberservice::numberError()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, accepted);
+    QCOMPARE(MemberNumberError(number).isEmpty(), accepted);
+
+    Fixture f;
+    f.member(u"0001"_s, u"홍길동"_s, QString(), QString(), QString(), u"0001.jpg"_s);
+    writeFile(f.images + u"0001.jpg"_s, "MINE");
+    TDm& dm = f.open();
+    const GonoChange result = ChangeMemberNumber(dm, u"0001"_s, number, f.images);
+    if (accepted) {
+        QCOMPARE(result, GonoChange::Changed);
+        QCOMPARE(readFile(f.images + number + u".jpg"_s), QByteArray("MINE"));
+    } else {
+        QVERIFY(result == GonoChange::UnsafeNewNumber || result == GonoChange::NewNumberTooLong);
+        QVERIFY(!GonoChangeMessage(result).isEmpty());
+        QCOMPARE(f.count(u"GoMast"_s, u"0001"_s), 1);
+        QCOMPARE(readFile(f.images + u"0001.jpg"_s), QByteArray("MINE"));
+        QCOMPARE(QDir(f.images).entryList(QDir::Files | QDir::Hidden), QStringList { u"0001.jpg"_s });
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// A stored photo name that leads out of the photo folder is never renamed.
+void Tst_memberservice::changeLeavesForeignPhoto()
+{
+    Fixture f;
+    f.member(u"0001"_s, u"홍길동"_s, QString(), QString(), QString(), u"../secret.txt"_s);
+    writeFile(f.dir.filePath(u"secret.txt"_s), "SECRET");
+    TDm& dm = f.open();
+    QCOMPARE(ChangeMemberNumber(dm, u"0001"_s, u"0100"_s, f.images), GonoChange::Changed);
+    QCOMPARE(readFile(f.dir.filePath(u"secret.txt"_s)), QByteArray("SECRET"));
+    QVERIFY(!QFile::exists(f.images + u"0100.jpg"_s));
+    QCOMPARE(
+        f.column(u"SELECT imgpath FROM GoMast WHERE Gono = '0100'"_s), QStringList { u"../secret.txt"_s });
 }
 
 void Tst_memberservice::changeRollsBackOnError()
