@@ -697,28 +697,33 @@ void TFrmMain::ClearPeriodData(const QString& itemName)
     }
     const QString warning = command->firstPart + start + QStringLiteral("~") + end + command->secondPart
                             + QStringLiteral("\r\n") + command->question;
-    if (!AskYesNo(warning, MsgKind::Warning))
+    // "아니오" by default: the Enter that pressed "적용" must not also delete.
+    if (!AskYesNoDefaultNo(warning, MsgKind::Warning))
         return;
     Dm->QrTotal->close();
     Dm->QrTotal->setSql(command->statement);
     Dm->QrTotal->clearParams();
     Dm->QrTotal->setParam(QStringLiteral("sDate"), start);
     Dm->QrTotal->setParam(QStringLiteral("eDate"), end);
-    Dm->QrTotal->execSql();
+    const int rows = Dm->QrTotal->execSql();
     if (Dataset* table = Dm->table(command->refreshed))
         table->refresh();
+    const bool deleted = command->statement.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
+    ShowInfo((deleted ? QStringLiteral("%1건이 삭제되었습니다.") : QStringLiteral("%1건이 초기화되었습니다."))
+                 .arg(rows));
 }
 
 void TFrmMain::menuClearCustomerPayClick()
 {
     if (!Dm)
         return;
-    if (!AskYesNo(QStringLiteral("고객의 매출금액 \"0\"으로 초기화합니다.\r\r초기화 할까요?")))
+    if (!AskYesNoDefaultNo(QStringLiteral("고객의 매출금액 \"0\"으로 초기화합니다.\r\r초기화 할까요?")))
         return;
     Dm->QrTotal->close();
     Dm->QrTotal->setSql(QStringLiteral("UPDATE Gomast SET OutPay = 0"));
     Dm->QrTotal->clearParams();
-    Dm->QrTotal->execSql();
+    const int rows = Dm->QrTotal->execSql();
     if (Dm->DbGomast)
         Dm->DbGomast->refresh();
+    ShowInfo(QStringLiteral("%1명의 매출금액이 초기화되었습니다.").arg(rows));
 }

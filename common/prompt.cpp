@@ -13,6 +13,7 @@ public:
         case Buttons::Ok:
             return Answer::Ok;
         case Buttons::YesNo:
+        case Buttons::YesNoDefaultNo:
             return Answer::No;
         case Buttons::OkCancel:
             return Answer::Cancel;
@@ -37,6 +38,7 @@ Answer negativeAnswer(Buttons buttons)
     case Buttons::Ok:
         return Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return Answer::No;
     case Buttons::OkCancel:
         return Answer::Cancel;
@@ -52,6 +54,7 @@ bool fits(Answer answer, Buttons buttons)
     case Buttons::Ok:
         return answer == Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return answer == Answer::Yes || answer == Answer::No;
     case Buttons::OkCancel:
         return answer == Answer::Ok || answer == Answer::Cancel;
@@ -91,6 +94,11 @@ void ShowError(const QString& text)
 bool AskYesNo(const QString& text, MsgKind kind)
 {
     return prompts().message(kind, text, Buttons::YesNo) == Answer::Yes;
+}
+
+bool AskYesNoDefaultNo(const QString& text, MsgKind kind)
+{
+    return prompts().message(kind, text, Buttons::YesNoDefaultNo) == Answer::Yes;
 }
 
 QString InputBox(const QString& title, const QString& prompt, const QString& def, bool* ok)

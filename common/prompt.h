@@ -8,7 +8,10 @@
 #include <QString>
 
 enum class MsgKind { Information, Confirmation, Warning, Error };
-enum class Buttons { Ok, YesNo, OkCancel, Yes }; // Yes: a single "예" button
+// Yes: a single "예" button. YesNoDefaultNo: "예" and "아니오" with "아니오" as
+// the default button, for every question that deletes or overwrites (Enter
+// pressed once too often then keeps the data).
+enum class Buttons { Ok, YesNo, OkCancel, Yes, YesNoDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class Prompter {
@@ -31,6 +34,9 @@ void ShowWarning(const QString& text);
 void ShowError(const QString& text);
 // Yes/No question; true for Yes.
 bool AskYesNo(const QString& text, MsgKind kind = MsgKind::Confirmation);
+// The same with "아니오" as the default button: every question that deletes or
+// overwrites data asks this way.
+bool AskYesNoDefaultNo(const QString& text, MsgKind kind = MsgKind::Confirmation);
 // The entered text, or def when cancelled; *ok tells which.
 QString InputBox(const QString& title, const QString& prompt, const QString& def, bool* ok = nullptr);
 

@@ -24,6 +24,7 @@ Answer ConsolePrompter::message(MsgKind kind, const QString& text, Buttons butto
     switch (buttons) {
     case Buttons::Ok: return Answer::Ok;
     case Buttons::YesNo: return Answer::No;
+    case Buttons::YesNoDefaultNo: return Answer::No;
     case Buttons::OkCancel: return Answer::Cancel;
     case Buttons::Yes: return Answer::Yes;
     }

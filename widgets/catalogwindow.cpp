@@ -1,8 +1,8 @@
 #include "widgets/catalogwindow.h"
 
 #include "common/prompt.h"
-#include "widgets/dbgrid.h"
 #include "data/dataset.h"
+#include "widgets/dbgrid.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -137,7 +137,7 @@ void CatalogWindow::deleteRow()
 {
     if (!m_dataset)
         return;
-    if (!m_deleteQuestion.isEmpty() && !AskYesNo(m_deleteQuestion))
+    if (!m_deleteQuestion.isEmpty() && !AskYesNoDefaultNo(m_deleteQuestion))
         return;
     try {
         m_dataset->remove();

@@ -6,8 +6,8 @@
 //
 // Adding appends a row (prepareNewRow() fills it, e.g. with NextCode) and runs
 // the entry dialog of createEntryDialog(); editing runs it on the current
-// row. The default delete asks the question set by setDeleteQuestion() and
-// removes the row on Yes. Windows with their own rules override addRow(),
+// row. The default delete asks the question set by setDeleteQuestion() with
+// "아니오" as the default button and removes the row on Yes. Windows with their own rules override addRow(),
 // editRow() and deleteRow().
 
 #include <QDialog>

@@ -41,11 +41,12 @@ Answer WidgetPrompter::message(MsgKind kind, const QString& text, Buttons button
         box.setEscapeButton(ok);
         box.setDefaultButton(ok);
         break;
-    case Buttons::YesNo: {
+    case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo: {
         yes = box.addButton(QStringLiteral("예"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("아니오"), QMessageBox::NoRole);
         box.setEscapeButton(no);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(buttons == Buttons::YesNo ? yes : no);
         break;
     }
     case Buttons::OkCancel: {
@@ -68,6 +69,7 @@ Answer WidgetPrompter::message(MsgKind kind, const QString& text, Buttons button
     case Buttons::Ok:
         return Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return clicked && clicked == yes ? Answer::Yes : Answer::No;
     case Buttons::OkCancel:
         return clicked && clicked == ok ? Answer::Ok : Answer::Cancel;

@@ -5,9 +5,11 @@
 #include "app/uMain.h"
 #include "app/uSelecetVisitDelete.h"
 #include "widgets/dateedit.h"
+#include "widgets/widgetprompter.h"
 
 #include <QAction>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -57,6 +59,7 @@ class TestClearData : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void periodDialog();
+    void deleteQuestionEnterKeepsRows();
     void deletePeriod_data();
     void deletePeriod();
     void registryAmountsZeroed();
@@ -137,14 +140,20 @@ void TestClearData::deletePeriod()
     SignIn(main);
     auto watch = FillPeriod(u"2024-01-01"_s, u"2024-01-10"_s);
     env.prompts.expect(yes ? Answer::Yes : Answer::No);
+    if (yes)
+        env.prompts.expect(Answer::Ok);
     main.menuItem(item)->trigger();
     QVERIFY(watch->seen);
     QCOMPARE(watch->leftOpen, 0);
 
-    QCOMPARE(env.prompts.shown().size(), 1);
+    QCOMPARE(env.prompts.shown().size(), yes ? 2 : 1);
     QCOMPARE(env.prompts.shown().first().text, warning);
     QCOMPARE(env.prompts.shown().first().kind, MsgKind::Warning);
-    QCOMPARE(env.prompts.shown().first().buttons, Buttons::YesNo);
+    QCOMPARE(env.prompts.shown().first().buttons, Buttons::YesNoDefaultNo);
+    QVERIFY(env.prompts.allUsed());
+    // After the delete the user learns how many rows went.
+    if (yes)
+        QCOMPARE(env.prompts.shown().at(1).text, u"%1건이 삭제되었습니다."_s.arg(4 - remaining.size()));
     QCOMPARE(Column(env.db, u"SELECT %1 FROM %2 ORDER BY %1"_s.arg(dateField, table)), remaining);
     // The data module's table shows the change at once.
     QCOMPARE(ds->recordCount(), remaining.size());
@@ -164,8 +173,11 @@ void TestClearData::registryAmountsZeroed()
     SignIn(main);
     auto watch = FillPeriod(u"2024-01-01"_s, u"2024-01-10"_s);
     env.prompts.expect(Answer::Yes);
+    env.prompts.expect(Answer::Ok);
     main.menuItem(u"menuClearRegist"_s)->trigger();
     QVERIFY(watch->seen);
+    QVERIFY(env.prompts.allUsed());
+    QCOMPARE(env.prompts.shown().at(1).text, u"1건이 초기화되었습니다."_s);
     QCOMPARE(env.prompts.shown().first().text,
              u"등록 자료 [2024-01-01~2024-01-10]의 금액을 \"0\" 으로 초기화 합니다.\r\n실행할까요?"_s);
     QCOMPARE(Column(env.db, u"SELECT GDate || ':' || OutPay || '/' || InPay || '/' || MiPay || '/' || Point "
@@ -226,10 +238,15 @@ void TestClearData::customerPay()
     TFrmMain main;
     SignIn(main);
     env.prompts.expect(yes ? Answer::Yes : Answer::No);
+    if (yes)
+        env.prompts.expect(Answer::Ok);
     main.menuItem(u"menuClearCustomerPay"_s)->trigger();
-    QCOMPARE(env.prompts.shown().size(), 1);
+    QCOMPARE(env.prompts.shown().size(), yes ? 2 : 1);
     QCOMPARE(env.prompts.shown().first().text, u"고객의 매출금액 \"0\"으로 초기화합니다.\r\r초기화 할까요?"_s);
-    QCOMPARE(env.prompts.shown().first().buttons, Buttons::YesNo);
+    QCOMPARE(env.prompts.shown().first().buttons, Buttons::YesNoDefaultNo);
+    QVERIFY(env.prompts.allUsed());
+    if (yes)
+        QCOMPARE(env.prompts.shown().at(1).text, u"2명의 매출금액이 초기화되었습니다."_s);
     QCOMPARE(Column(env.db, u"SELECT OutPay FROM GoMast ORDER BY Gono"_s), amounts);
     // Only the sales amount: the outstanding balance stays.
     QCOMPARE(Column(env.db, u"SELECT MiPay FROM GoMast ORDER BY Gono"_s), (QStringList{u"100"_s, u"200"_s}));
@@ -237,6 +254,38 @@ void TestClearData::customerPay()
         Dm->DbGomast->first();
         QCOMPARE(Dm->DbGomast->asFloat(u"OutPay"_s), 0.0);
     }
+}
+
+// The Enter that pressed "적용" and one more Enter on the question: the real
+// message box defaults to "아니오", so the visits stay.
+void TestClearData::deleteQuestionEnterKeepsRows()
+{
+    AppEnv env;
+    QVERIFY(env.ok);
+    for (const QString& date : {u"2024-01-01"_s, u"2024-01-05"_s, u"2024-01-10"_s})
+        env.db.exec(u"INSERT INTO Visit (Gono, InDate) VALUES (?, ?)"_s, {u"000001"_s, date});
+    WidgetPrompter screen;
+    PrompterGuard onScreen(&screen);
+    TFrmMain main;
+    SignIn(main);
+    QString question;
+    auto box = std::make_shared<std::shared_ptr<ModalWatch>>();
+    auto period = OnModal<TFrmSelecetVisitDelete>([&question, box](TFrmSelecetVisitDelete* d) {
+        d->StartDate->setDateText(u"2024-01-01"_s);
+        d->EndDate->setDateText(u"2024-01-10"_s);
+        *box = OnModal<QMessageBox>([&question](QMessageBox* m) {
+            question = m->text();
+            QTest::keyClick(m, Qt::Key_Return);
+        });
+        d->EndDate->setFocus();
+        QTest::keyClick(d->EndDate, Qt::Key_Return);
+    });
+    main.menuItem(u"menuClearVisit"_s)->trigger();
+    QVERIFY(period->seen);
+    QVERIFY(*box && (*box)->seen);
+    QVERIFY(question.startsWith(u"방문 자료 [2024-01-01~2024-01-10]"_s));
+    QCOMPARE(Column(env.db, u"SELECT InDate FROM Visit ORDER BY InDate"_s),
+             (QStringList{u"2024-01-01"_s, u"2024-01-05"_s, u"2024-01-10"_s}));
 }
 
 QTEST_MAIN(TestClearData)

@@ -50,6 +50,8 @@ private slots:
     void noBirthdayWindowWhenNotDue();
     void messageBox_data();
     void messageBox();
+    void messageBoxEnter_data();
+    void messageBoxEnter();
     void inputBox();
     void activeFormIsNot();
 };
@@ -128,14 +130,47 @@ void CommonUiTest::messageBox_data()
                                   << int(QMessageBox::Question);
     QTest::newRow("question no") << MsgKind::Confirmation << Buttons::YesNo << u"아니오"_s << Answer::No
                                  << int(QMessageBox::Question);
-    QTest::newRow("notice with yes only") << MsgKind::Confirmation << Buttons::Yes << u"예"_s << Answer::Yes
-                                          << int(QMessageBox::Question);
+    QTest::newRow("notice with yes only")
+        << MsgKind::Confirmation << Buttons::Yes << u"예"_s << Answer::Yes << int(QMessageBox::Question);
     QTest::newRow("warning ok/cancel")
         << MsgKind::Warning << Buttons::OkCancel << u"취소"_s << Answer::Cancel << int(QMessageBox::Warning);
     QTest::newRow("error ok") << MsgKind::Error << Buttons::Ok << u"확인"_s << Answer::Ok
                               << int(QMessageBox::Critical);
     QTest::newRow("information ok") << MsgKind::Information << Buttons::Ok << u"확인"_s << Answer::Ok
                                     << int(QMessageBox::Information);
+}
+
+// Enter presses the default button: "아니오" for questions that delete or overwrite.
+void CommonUiTest::messageBoxEnter_data()
+{
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Answer>("answer");
+
+    QTest::newRow("question, Enter") << Buttons::YesNo << int(Qt::Key_Return) << Answer::Yes;
+    QTest::newRow("destructive question, Enter")
+        << Buttons::YesNoDefaultNo << int(Qt::Key_Return) << Answer::No;
+    QTest::newRow("destructive question, keypad Enter")
+        << Buttons::YesNoDefaultNo << int(Qt::Key_Enter) << Answer::No;
+    QTest::newRow("destructive question, Esc")
+        << Buttons::YesNoDefaultNo << int(Qt::Key_Escape) << Answer::No;
+}
+
+void CommonUiTest::messageBoxEnter()
+{
+    QFETCH(Buttons, buttons);
+    QFETCH(int, key);
+    bool seen = false;
+    onModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box)
+            return;
+        seen = true;
+        QTest::keyClick(box, Qt::Key(key));
+    });
+    WidgetPrompter prompter;
+    QTEST(prompter.message(MsgKind::Warning, u"삭제할까요?"_s, buttons), "answer");
+    QVERIFY(seen);
 }
 
 void CommonUiTest::messageBox()

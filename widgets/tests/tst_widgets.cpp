@@ -587,7 +587,7 @@ void TestWidgets::catalogDefaultDelete()
     QVERIFY(m_prompter->allUsed());
     QCOMPARE(m_prompter->shown().size(), 1);
     QCOMPARE(m_prompter->shown().first().text, question);
-    QCOMPARE(m_prompter->shown().first().buttons, Buttons::YesNo);
+    QCOMPARE(m_prompter->shown().first().buttons, Buttons::YesNoDefaultNo);
     QCOMPARE(t.codes(), remaining);
 }
 
