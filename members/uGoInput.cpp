@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -63,6 +64,34 @@ DateEdit* dateBox(QWidget* parent, const QString& name)
     d->setObjectName(name);
     d->clear();
     return d;
+}
+
+// "YYYY-MM-DD" in digits, whether or not a solar date.
+bool IsDateForm(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    return form.match(text).hasMatch();
+}
+
+// A day of the lunar calendar: the month (ordinary or leap) of that number
+// has the day, so it converts to a solar date and back to itself.
+bool LunarDateExists(const QString& text)
+{
+    if (!IsDateForm(text))
+        return false;
+    for (const bool leap : { false, true }) {
+        TSolarLunar toSolar;
+        toSolar.setIntercalaryMoon(leap);
+        toSolar.setLunarDate(text);
+        const QString solar = toSolar.SolarDate();
+        if (solar.size() != 10 || solar == QLatin1String("0000-00-00"))
+            continue;
+        TSolarLunar back;
+        back.setSolarDate(solar);
+        if (back.LunarDate() == text && back.IntercalaryMoon() == leap)
+            return true;
+    }
+    return false;
 }
 
 QLabel* label(QWidget* parent, const QString& text)
@@ -125,7 +154,8 @@ TFrmGoInput::TFrmGoInput(QWidget* parent)
     edtJuno->setInputMethodHints(Qt::ImhPreferNumbers);
     cbSex
         = listBox(tabPerson, QStringLiteral("cbSex"), { QStringLiteral("남"), QStringLiteral("여") }, false);
-    dtBirthDay = dateBox(tabPerson, QStringLiteral("dtBirthDay"));
+    dtBirthDay = new DateTextEdit(tabPerson);
+    dtBirthDay->setObjectName(QStringLiteral("dtBirthDay"));
     cbBEm
         = listBox(tabPerson, QStringLiteral("cbBEm"), { QStringLiteral("양"), QStringLiteral("음") }, false);
     edtYBirthDay = lineBox(tabPerson, QStringLiteral("edtYBirthDay"), 10);
@@ -363,6 +393,14 @@ TFrmGoInput::TFrmGoInput(QWidget* parent)
     };
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    for (QWidget* w : order)
+        if (!qobject_cast<QPushButton*>(w))
+            m_boxOrder.append(w);
+    // A lunar birthday takes every date the lunar calendar has.
+    dtBirthDay->setRule([this](const QString& text) {
+        return cbBEm->currentText() == QStringLiteral("음") ? LunarDateExists(text)
+                                                            : DateTextEdit::IsSolarDate(text);
+    });
 
     connect(btnOk, &QPushButton::clicked, this, &TFrmGoInput::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrmGoInput::btnCancelClick);
@@ -499,7 +537,14 @@ void TFrmGoInput::writeAllFields()
             continue;
         ds->setValue(n.field, text);
     }
-    writeDateBox(ds, dtBirthDay, QStringLiteral("BirthDay"), QString());
+    // A cleared box clears the stored date; an unfinished or wrong date (which
+    // "적용" refuses) and a stored text the box cannot show stay as they are.
+    if (!dtBirthDay->isEmpty()) {
+        if (!dtBirthDay->dateText().isEmpty())
+            ds->setValue(QStringLiteral("BirthDay"), dtBirthDay->dateText());
+    } else if (IsDateForm(ds->asString(QStringLiteral("BirthDay")))) {
+        ds->setValue(QStringLiteral("BirthDay"), QString());
+    }
     writeDateBox(ds, dtStartDate, QStringLiteral("StartDate"), QStringLiteral(" "));
     writeDateBox(ds, dtEndDate, QStringLiteral("EndDate"), QStringLiteral(" "));
     writeDateBox(ds, dtExpireDate, QStringLiteral("ExpireDate"), QString());
@@ -547,6 +592,9 @@ bool TFrmGoInput::eventFilter(QObject* watched, QEvent* event)
         // List boxes keep their arrows (selection).
         if ((k == Qt::Key_Up || k == Qt::Key_Down) && isListBox(watched))
             return false;
+        if ((enter || k == Qt::Key_Up || k == Qt::Key_Down)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && moveBetweenBoxes(watched, k))
+            return true;
         break;
     }
     case QEvent::FocusIn:
@@ -564,6 +612,30 @@ bool TFrmGoInput::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return EntryDialog::eventFilter(watched, event);
+}
+
+bool TFrmGoInput::moveBetweenBoxes(QObject* watched, int key)
+{
+    QWidget* box = qobject_cast<QWidget*>(watched);
+    while (box && box != this && !m_boxOrder.contains(box))
+        box = box->parentWidget();
+    if (!box || box == this || box == mmMemo) // the memo keeps Enter and the arrows
+        return false;
+    const int step = key == Qt::Key_Up ? -1 : 1;
+    for (qsizetype i = m_boxOrder.indexOf(box) + step; i >= 0 && i < m_boxOrder.size(); i += step) {
+        QWidget* next = m_boxOrder.at(i);
+        if (!next->isEnabled() || next->focusPolicy() == Qt::NoFocus)
+            continue;
+        // The box may lie on another tab.
+        for (QWidget* w = next; w && w != pgMain; w = w->parentWidget())
+            if (const int page = pgMain->indexOf(w); page >= 0) {
+                pgMain->setCurrentIndex(page);
+                break;
+            }
+        next->setFocus(key == Qt::Key_Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+    return true; // the first or last box: stay
 }
 
 void TFrmGoInput::keyPressEvent(QKeyEvent* event)
@@ -603,6 +675,14 @@ void TFrmGoInput::btnOkClick()
     const QString kind = cbGubun->currentText();
     if (kind != KindGeneral && kind != KindPeriod && kind != KindCoupon) {
         ShowInfo(QStringLiteral("회원구분을 입력하세요"));
+        return;
+    }
+    if (!dtBirthDay->isValid()) {
+        ShowInfo(cbBEm->currentText() == QStringLiteral("음")
+                ? QStringLiteral("생년월일이 음력 달력에 없는 날짜입니다.\r\r생년월일을 바르게 입력하세요.")
+                : QStringLiteral("생년월일이 날짜가 아닙니다.\r\r생년월일을 바르게 입력하세요."));
+        pgMain->setCurrentIndex(0);
+        dtBirthDay->setFocus(Qt::OtherFocusReason);
         return;
     }
     Dataset* ds = dataset();
@@ -708,8 +788,8 @@ void TFrmGoInput::edtJunoExit()
 
 void TFrmGoInput::cbBEmSelect()
 {
-    const QString birth = dtBirthDay->dateText();
-    if (!IsDateText(birth))
+    const QString birth = dtBirthDay->dateText(); // by the calendar just picked
+    if (birth.isEmpty())
         return;
     const YBirthDayResult r = CalcYBirthDay(birth, cbBEm->currentText(), QDate::currentDate());
     if (r.hasYBirthDay)

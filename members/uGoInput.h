@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class DateEdit;
+class DateTextEdit;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -40,7 +41,9 @@ public:
     QLineEdit* edtHandPhone = nullptr;
     QLineEdit* edtJuno = nullptr;
     QComboBox* cbSex = nullptr;
-    DateEdit* dtBirthDay = nullptr;
+    // Typed as text: a lunar birthday may be no solar date (the 30th of a
+    // lunar month); the "양음" box decides which dates it takes.
+    DateTextEdit* dtBirthDay = nullptr;
     QComboBox* cbBEm = nullptr;
     QLineEdit* edtYBirthDay = nullptr;
     QLineEdit* edtNai = nullptr;
@@ -112,9 +115,13 @@ private:
     // Writes the boxes into the pending row (edit state when browsing).
     void writeAllFields();
     void installKeys();
+    // Enter (and the arrows outside lists) move between the data boxes in
+    // reading order, across the tabs; buttons are reached with Tab.
+    bool moveBetweenBoxes(QObject* watched, int key);
     void numberFocus(QLineEdit* box, bool in);
 
     QList<NumberBox> m_numbers;
+    QList<QWidget*> m_boxOrder;
     // The memo as stored and as shown: an untouched memo keeps its stored
     // value (line breaks, no memo at all).
     QVariant m_memoStored;

@@ -1,14 +1,16 @@
 #include "common/appstate.h"
 #include "common/prompt.h"
 #include "common/textutil.h"
-#include "widgets/dateedit.h"
-#include "widgets/tests/testsupport.h"
 #include "data/dm.h"
 #include "members/solarlunar.h"
 #include "members/uGoInput.h"
 #include "members/uGonoEdit.h"
 #include "members/uPostFind.h"
+#include "widgets/dateedit.h"
+#include "widgets/tests/testsupport.h"
 
+#include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +19,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QtTest>
 
 #include <memory>
@@ -31,7 +33,8 @@ const QString KindMessage = u"회원구분을 입력하세요"_s;
 const QString NoRows = u"자료가 없습니다."_s;
 
 // The tables that repeat a member's name.
-const QStringList NameTables { u"Inout"_s, u"Inout3"_s, u"Raca"_s, u"Raca1"_s, u"RacaUsed"_s, u"Registry"_s, u"Visit"_s };
+const QStringList NameTables { u"Inout"_s, u"Inout3"_s, u"Raca"_s, u"Raca1"_s, u"RacaUsed"_s, u"Registry"_s,
+    u"Visit"_s };
 
 // A resident number with a valid check digit: yymmdd-S + five digits + check.
 QString validJuno(const QString& yymmdd, QChar sexDigit, const QString& five = u"23456"_s)
@@ -99,6 +102,11 @@ private Q_SLOTS:
     void numberChangeOfAnotherMember();
     void restrictedLevel_data();
     void restrictedLevel();
+    void restrictedDatesTypedInto();
+    void lunarBirthDay_data();
+    void lunarBirthDay();
+    void enterFromEmailMovesOn();
+    void newMemberByUnsafeNumber();
 
 private:
     void setReadEnd(int width);
@@ -475,8 +483,8 @@ void TestGoInput::untouchedMemoKept_data()
     QTest::addColumn<QString>("typed"); // appended to the memo; empty: untouched
     QTest::addColumn<QVariant>("expected");
 
-    QTest::newRow("Windows line breaks") << QVariant(u"첫 줄\r\n둘째 줄"_s) << QString()
-                                         << QVariant(u"첫 줄\r\n둘째 줄"_s);
+    QTest::newRow("Windows line breaks")
+        << QVariant(u"첫 줄\r\n둘째 줄"_s) << QString() << QVariant(u"첫 줄\r\n둘째 줄"_s);
     QTest::newRow("no memo") << QVariant() << QString() << QVariant();
     QTest::newRow("typed") << QVariant(u"첫 줄"_s) << u"!"_s << QVariant(u"첫 줄!"_s);
 }
@@ -953,6 +961,162 @@ void TestGoInput::restrictedLevel()
     // Read-only boxes keep the stored values.
     QCOMPARE(member(u"0001"_s).value(u"StartDate"_s).toString(), u"2024-01-01"_s);
     QCOMPARE(member(u"0001"_s).value(u"Jancount"_s).toDouble(), 5.0);
+}
+
+// At "기능제한" the period and expiry boxes are read-only: typing, clearing,
+// pasting, the wheel and the calendar pop-up change nothing that is stored.
+void TestGoInput::restrictedDatesTypedInto()
+{
+    App::CurrentLevel = u"기능제한"_s;
+    addMember(u"0001"_s, u"권한"_s,
+        { { u"StartDate"_s, u" "_s }, { u"EndDate"_s, u"2024-12-31"_s },
+            { u"ExpireDate"_s, u"2025-06-30"_s } });
+    Dm->DbGomast->first();
+
+    bool popup = false;
+    QStringList shown;
+    onDialog<TFrmGoInput>([&](TFrmGoInput* w) {
+        QVERIFY(w);
+        w->pgMain->setCurrentIndex(2);
+        // A digit in the empty start date.
+        w->dtStartDate->setFocus();
+        QTest::keyClicks(w->dtStartDate, u"2024"_s);
+        QTest::keyClick(w->dtStartDate, Qt::Key_Delete);
+        // Select all, then Delete or Backspace in the end date.
+        w->dtEndDate->setFocus();
+        QTest::keyClick(w->dtEndDate, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->dtEndDate, Qt::Key_Delete);
+        QTest::keyClick(w->dtEndDate, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->dtEndDate, Qt::Key_Backspace);
+        QTest::keyClick(w->dtEndDate, Qt::Key_PageUp);
+        QTest::keyClicks(w->dtEndDate, u"7"_s);
+        // Paste, the wheel and the pop-up button on the expiry date.
+        w->dtExpireDate->setFocus();
+        QGuiApplication::clipboard()->setText(u"2030-01-01"_s);
+        QTest::keyClick(w->dtExpireDate, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->dtExpireDate, Qt::Key_V, Qt::ControlModifier);
+        const QPoint centre = w->dtExpireDate->rect().center();
+        QWheelEvent wheel(centre, w->dtExpireDate->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->dtExpireDate, &wheel);
+        const QPoint arrow(w->dtExpireDate->width() - 5, w->dtExpireDate->height() / 2);
+        QTest::mouseClick(w->dtExpireDate, Qt::LeftButton, Qt::NoModifier, arrow);
+        const QCalendarWidget* calendar = w->dtExpireDate->calendarWidget();
+        popup = calendar && calendar->isVisible();
+        shown = { w->dtStartDate->dateText(), w->dtEndDate->dateText(), w->dtExpireDate->dateText() };
+        QTest::keyClick(w->dtExpireDate, Qt::Key_F9);
+    });
+    QVERIFY(EditCurrentMember(nullptr));
+    QVERIFY(!popup);
+    QCOMPARE(shown, (QStringList { QString(), u"2024-12-31"_s, u"2025-06-30"_s }));
+    const QSqlRecord r = member(u"0001"_s);
+    QCOMPARE(r.value(u"StartDate"_s).toString(), u" "_s);
+    QCOMPARE(r.value(u"EndDate"_s).toString(), u"2024-12-31"_s);
+    QCOMPARE(r.value(u"ExpireDate"_s).toString(), u"2025-06-30"_s);
+}
+
+void TestGoInput::lunarBirthDay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("downs"); // 1 "양", 2 "음"
+    QTest::addColumn<QString>("stored"); // empty: refused at "적용"
+
+    QTest::newRow("lunar 30th, no solar date") << u"19750230"_s << 2 << u"1975-02-30"_s;
+    QTest::newRow("lunar ordinary date") << u"1975-08-15"_s << 2 << u"1975-08-15"_s;
+    QTest::newRow("lunar 31st does not exist") << u"19750231"_s << 2 << QString();
+    QTest::newRow("solar 30 February does not exist") << u"19750230"_s << 1 << QString();
+    QTest::newRow("solar date") << u"19800315"_s << 1 << u"1980-03-15"_s;
+}
+
+// A lunar birth date is typed as the lunar calendar has it and converted by "음".
+void TestGoInput::lunarBirthDay()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, downs);
+    QFETCH(QString, stored);
+    addMember(u"0001"_s, u"음력"_s);
+    {
+        auto w = openWindow(u"0001"_s);
+        QVERIFY(w);
+        w->dtBirthDay->setFocus();
+        QTest::keyClicks(w->dtBirthDay, typed);
+        QCOMPARE(w->dtBirthDay->text(), QString(typed).remove(u'-').insert(4, u'-').insert(7, u'-'));
+        QTest::keyClick(w->dtBirthDay, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->cbBEm);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(w->cbBEm, Qt::Key_Down);
+        const QString flag = downs == 1 ? u"양"_s : u"음"_s;
+        QCOMPARE(w->cbBEm->currentText(), flag);
+        const QDate now = QDate::currentDate();
+        if (!stored.isEmpty()) {
+            const YBirthDayResult expected = CalcYBirthDay(stored, flag, now);
+            QCOMPARE(w->edtYBirthDay->text(), expected.yBirthDay);
+            QVERIFY(w->edtYBirthDay->text().startsWith(QString::number(now.year())));
+            QCOMPARE(w->edtNai->text(), QString::number(now.year() - stored.left(4).toInt() + 1));
+        } else {
+            QCOMPARE(w->edtYBirthDay->text(), QString());
+        }
+        QTest::keyClick(w->cbBEm, Qt::Key_F9);
+        if (stored.isEmpty()) {
+            QVERIFY(w->isVisible());
+            QCOMPARE(m_prompter->shown().size(), 1);
+            QVERIFY(m_prompter->shown().at(0).text.contains(u"생년월일을 바르게 입력하세요."_s));
+            QCOMPARE(QApplication::focusWidget(), w->dtBirthDay);
+            w->reject();
+        } else {
+            QVERIFY(!w->isVisible());
+            QVERIFY(m_prompter->shown().isEmpty());
+        }
+    }
+    const QSqlRecord r = member(u"0001"_s);
+    QCOMPARE(r.value(u"BirthDay"_s).toString(), stored);
+    if (!stored.isEmpty())
+        QCOMPARE(r.value(u"yBirthDay"_s).toString(),
+            CalcYBirthDay(stored, downs == 1 ? u"양"_s : u"음"_s, QDate::currentDate()).yBirthDay);
+}
+
+// Enter in the last box of a tab goes on to the first box of the next tab,
+// never to the "변경" button (a second Enter would open the number change).
+void TestGoInput::enterFromEmailMovesOn()
+{
+    addMember(u"0001"_s, u"키"_s);
+    auto w = openWindow(u"0001"_s);
+    QVERIFY(w);
+    w->edtEmail->setFocus();
+    QTest::keyClick(w->edtEmail, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->edtJikup);
+    QCOMPARE(w->pgMain->currentIndex(), 1);
+    QTest::keyClick(w->edtJikup, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->edtCompany);
+    QTest::keyClick(w->edtCompany, Qt::Key_Up);
+    QTest::keyClick(w->edtJikup, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), w->edtEmail);
+    QCOMPARE(w->pgMain->currentIndex(), 0);
+    QTest::keyClick(w->edtEmail, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w->edtJikup);
+    QVERIFY(w->isVisible());
+    QVERIFY(m_prompter->shown().isEmpty());
+    w->reject();
+    QCOMPARE(member(u"0001"_s).value(u"Gono"_s).toString(), u"0001"_s);
+}
+
+// A number read or typed at the desk that is no safe file name registers nothing.
+void TestGoInput::newMemberByUnsafeNumber()
+{
+    bool opened = false;
+    onDialog<TFrmGoInput>(
+        [&](TFrmGoInput* w) {
+            opened = w != nullptr;
+            if (w)
+                w->reject();
+        },
+        10);
+    QVERIFY(!NewMemberByNumber(nullptr, u"../x"_s));
+    QVERIFY(!opened);
+    QCOMPARE(memberCount(), 0);
+    QCOMPARE(m_prompter->shown().size(), 1);
+    QCOMPARE(m_prompter->shown().at(0).kind, MsgKind::Warning);
+    QVERIFY(m_prompter->shown().at(0).text.startsWith(u"회원번호에 쓸 수 없는 문자가 있습니다."_s));
 }
 
 QTEST_MAIN(TestGoInput)
