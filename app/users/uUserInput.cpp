@@ -107,14 +107,60 @@ void TFrmUserInput::setLevelEnabled(bool enabled)
     cbLevel->setEnabled(enabled);
 }
 
+// A name the login box would find for another user: the first match in
+// table order signs in, so a second user of that name could never sign in.
+bool TFrmUserInput::nameTaken(const QString& name) const
+{
+    Dataset* own = dataset();
+    if (!own)
+        return false;
+    const qint64 ownRow = own->state() == Dataset::State::Insert ? 0 : own->rowId();
+    Dataset others(own->database(), own->tableName());
+    others.open();
+    for (others.first(); !others.eof(); others.next())
+        if (others.rowId() != ownRow
+            && others.asString(QStringLiteral("dName")).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void TFrmUserInput::btnOkClick()
 {
+    const QString name = edName->text().trimmed();
+    if (name.isEmpty()) {
+        ShowInfo(QStringLiteral("사용자 이름을 입력하세요."));
+        edName->setFocus();
+        return;
+    }
+    try {
+        if (nameTaken(name)) {
+            ShowInfo(QStringLiteral("이미 등록된 사용자 이름입니다.\r\r다른 이름을 입력하세요.\r(대소문자는 "
+                                    "구별하지 않습니다.)"));
+            edName->setFocus();
+            edName->selectAll();
+            return;
+        }
+    } catch (const DbError& e) {
+        ShowError(e.message());
+        return;
+    }
     const QString first = edPassword1->text();
     const QString second = edPassword2->text();
     if (first != second) {
         ShowInfo(QStringLiteral("비밀번호가  일치 하지 않습니다."));
         return;
     }
+    // Nobody signs in without a password: a user without a stored password
+    // (a new one) must be given one.
+    const bool hasPassword = dataset() && dataset()->state() != Dataset::State::Insert
+        && !dataset()->asString(QStringLiteral("Passwd")).isEmpty();
+    if (first.isEmpty() && !hasPassword) {
+        ShowInfo(QStringLiteral("비밀번호를 입력하세요."));
+        edPassword1->setFocus();
+        return;
+    }
+    if (edName->isEnabled() && edName->text() != name)
+        edName->setText(name);
     // Both empty: the stored password stays as it is.
     if (!first.isEmpty() && dataset())
         dataset()->setValue(QStringLiteral("Passwd"), EncodePassword(first));

@@ -24,8 +24,13 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    // The name is required and belongs to one user only (letter case
+    // ignored); a user without a stored password must be given one.
     void btnOkClick();
     void btnCancelClick();
+
+private:
+    bool nameTaken(const QString& name) const;
 };
 
 extern TFrmUserInput* FrmUserInput;

@@ -119,6 +119,8 @@ private Q_SLOTS:
     void businessInfo_data();
     void businessInfo();
     void boxesStopAtFieldSize();
+    void userNameRequired_data();
+    void userNameRequired();
 
 private:
     void addUsers(const QList<UserRow>& users);
@@ -820,6 +822,74 @@ void TestUsers::boxesStopAtFieldSize()
     }
     QCOMPARE(storedUsers().size(), 2);
     QCOMPARE(storedUsers().at(1).name, u"가나다라마바사아자차"_s);
+    QVERIFY(m_prompter->allUsed());
+}
+
+void TestUsers::userNameRequired_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message"); // empty: saved
+
+    const QString noName = u"사용자 이름을 입력하세요."_s;
+    const QString taken
+        = u"이미 등록된 사용자 이름입니다.\r\r다른 이름을 입력하세요.\r(대소문자는 구별하지 않습니다.)"_s;
+    QTest::newRow("Enter through empty boxes") << QString() << QString() << noName;
+    QTest::newRow("spaces only") << u"   "_s << u"pw"_s << noName;
+    QTest::newRow("another user's name in other case") << u"KIM"_s << u"pw"_s << taken;
+    QTest::newRow("the master's name") << u"마스터"_s << u"pw"_s << taken;
+    QTest::newRow("the same name with spaces") << u" Kim "_s << u"pw"_s << taken;
+    QTest::newRow("no password") << u"Park"_s << QString() << u"비밀번호를 입력하세요."_s;
+    QTest::newRow("new name and password") << u"Park"_s << u"pw"_s << QString();
+}
+
+// "관리자 등록": a new user pressed through with Enter is refused without a
+// name, with another user's name or without a password; nothing is stored.
+void TestUsers::userNameRequired()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    addUsers({ { Master, u"1111"_s, Full }, { u"Kim"_s, u"old"_s, Restricted } });
+    App::CurrentUser = Master;
+    App::CurrentLevel = Full;
+    TFrmUserList w;
+    w.show();
+    bool done = false;
+    onModal([&](QWidget* m) {
+        auto* d = qobject_cast<TFrmUserInput*>(m);
+        if (!d)
+            return;
+        d->edName->setFocus();
+        typeText(d->edName, name);
+        QTest::keyClick(d->edName, Qt::Key_Return);
+        QTest::keyClick(d->cbLevel, Qt::Key_Return);
+        typeText(d->edPassword1, password);
+        QTest::keyClick(d->edPassword1, Qt::Key_Return);
+        typeText(d->edPassword2, password);
+        QTest::keyClick(d->edPassword2, Qt::Key_Return);
+        if (message.isEmpty())
+            m_prompter->clear();
+        else
+            m_prompter->expect(Answer::Ok);
+        QTest::keyClick(d->btnOk, Qt::Key_Return);
+        if (d->isVisible())
+            d->btnCancel->click();
+        done = true;
+    });
+    w.btnAdd->click();
+    QVERIFY(done);
+    const QList<UserRow> users = storedUsers();
+    if (message.isEmpty()) {
+        QVERIFY(m_prompter->shown().isEmpty());
+        QCOMPARE(users.size(), 3);
+        QCOMPARE(users[2].name, name);
+        QVERIFY(PasswordMatches(password, users[2].password));
+    } else {
+        QCOMPARE(m_prompter->shown().size(), 1);
+        QCOMPARE(m_prompter->shown().first().text, message);
+        QCOMPARE(users.size(), 2);
+    }
     QVERIFY(m_prompter->allUsed());
 }
 
