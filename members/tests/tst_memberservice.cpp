@@ -605,8 +605,10 @@ void Tst_memberservice::numberError()
     f.member(u"0001"_s, u"홍길동"_s, QString(), QString(), QString(), u"0001.jpg"_s);
     writeFile(f.images + u"0001.jpg"_s, "MINE");
     TDm& dm = f.open();
+    // The number change takes the number without surrounding spaces.
     const GonoChange result = ChangeMemberNumber(dm, u"0001"_s, number, f.images);
-    if (accepted) {
+    number = number.trimmed();
+    if (MemberNumberError(number).isEmpty()) {
         QCOMPARE(result, GonoChange::Changed);
         QCOMPARE(readFile(f.images + number + u".jpg"_s), QByteArray("MINE"));
     } else {
