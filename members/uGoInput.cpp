@@ -80,9 +80,12 @@ bool LunarDateExists(const QString& text)
     if (!IsDateForm(text))
         return false;
     for (const bool leap : { false, true }) {
+        // The leap-month request is made after the date: setting a date
+        // takes the request from the converted date.
         TSolarLunar toSolar;
-        toSolar.setIntercalaryMoon(leap);
         toSolar.setLunarDate(text);
+        if (leap)
+            toSolar.setIntercalaryMoon(true);
         const QString solar = toSolar.SolarDate();
         if (solar.size() != 10 || solar == QLatin1String("0000-00-00"))
             continue;

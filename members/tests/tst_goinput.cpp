@@ -1022,6 +1022,7 @@ void TestGoInput::lunarBirthDay_data()
     QTest::addColumn<QString>("stored"); // empty: refused at "적용"
 
     QTest::newRow("lunar 30th, no solar date") << u"19750230"_s << 2 << u"1975-02-30"_s;
+    QTest::newRow("lunar 30th in a year with a leap second month") << u"20230230"_s << 2 << u"2023-02-30"_s;
     QTest::newRow("lunar ordinary date") << u"1975-08-15"_s << 2 << u"1975-08-15"_s;
     QTest::newRow("lunar 31st does not exist") << u"19750231"_s << 2 << QString();
     QTest::newRow("solar 30 February does not exist") << u"19750230"_s << 1 << QString();
