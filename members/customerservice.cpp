@@ -1,5 +1,6 @@
 #include "members/customerservice.h"
 
+#include "common/appstate.h"
 #include "common/textutil.h"
 #include "data/database.h"
 
@@ -102,16 +103,10 @@ MemberRowColour MemberRowColourFor(const QString& gubun, const QString& startDat
 QString MemberPhotoFile(const QString& imagePath, const QString& imgpath)
 {
     const QString name = imgpath.trimmed();
-    if (name.isEmpty() || imagePath.isEmpty())
+    // A drive prefix, as the Windows program may have stored, leads out as well.
+    if (name.contains(u':'))
         return QString();
-    // The stored name is a bare file name inside the photo folder.
-    if (name.contains(u'/') || name.contains(u'\\') || name.contains(u':') || name == QLatin1String(".")
-        || name == QLatin1String(".."))
-        return QString();
-    QString folder = imagePath;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder + name;
+    return PhotoPath(imagePath, name);
 }
 
 QString MemberPhotoName(const QString& gono)

@@ -917,7 +917,7 @@ void TFrmCustomer::btnDeleteClick()
     auto rowNo = [grid] { return grid->dataset()->value(QStringLiteral("No")).toLongLong(); };
 
     if (grid == DBGridCust) {
-        if (!AskYesNo(QStringLiteral("고객의 모든 자료가 삭제됩니다.\r\r삭제 할까요?")))
+        if (!AskYesNoDefaultNo(QStringLiteral("고객의 모든 자료가 삭제됩니다.\r\r삭제 할까요?")))
             return;
         const MemberDeleteOutcome out = DeleteMemberCascade(db, member, App::ImagePath);
         imgPhoto->clear();
@@ -931,28 +931,29 @@ void TFrmCustomer::btnDeleteClick()
                             .arg(MemberPhotoFile(App::ImagePath, MemberPhotoName(out.gono))));
     } else if (grid == DBGridProReg) {
         if (e.deleteRegistration
-            && AskYesNo(QStringLiteral("프로그램 등록 자료가 삭제됩니다.\r\r삭제 할까요?")))
+            && AskYesNoDefaultNo(QStringLiteral("프로그램 등록 자료가 삭제됩니다.\r\r삭제 할까요?")))
             e.deleteRegistration(this);
     } else if (grid == DBGridVisit) {
-        if (!AskYesNo(QStringLiteral("방문내역이 삭제됩니다.\r\r삭제 할까요?")))
+        if (!AskYesNoDefaultNo(QStringLiteral("방문내역이 삭제됩니다.\r\r삭제 할까요?")))
             return;
         DeleteVisit(db, rowNo(), member);
         Dm->DbVisit->refresh();
         afterMemberRowsChanged();
     } else if (grid == DBGridSales) {
-        if (!AskYesNo(QStringLiteral("상품 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
+        if (!AskYesNoDefaultNo(QStringLiteral("상품 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
             return;
         DeleteSalesRow(db, rowNo(), member);
         Dm->DbInout->refresh();
         afterMemberRowsChanged();
     } else if (grid == DBGridTicket) {
-        if (AskYesNo(QStringLiteral("일일 입장권 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
+        if (AskYesNoDefaultNo(QStringLiteral("일일 입장권 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
             Dm->DbInout2->remove();
     } else if (grid == DBGridCoupon) {
-        if (e.deleteCoupon && AskYesNo(QStringLiteral("쿠폰 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
+        if (e.deleteCoupon
+            && AskYesNoDefaultNo(QStringLiteral("쿠폰 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
             e.deleteCoupon(this);
     } else if (grid == DBGridLocker) {
-        if (AskYesNo(QStringLiteral("라카 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
+        if (AskYesNoDefaultNo(QStringLiteral("라카 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
             Dm->DbRacaUsed->remove();
     }
 }
@@ -1052,7 +1053,7 @@ void TFrmCustomer::btnPhotoDeleteClick()
     const QString file = photoFile();
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
-    if (!AskYesNo(QStringLiteral("회원의 사진를 삭제합니다.\r\r삭제 할까요?")))
+    if (!AskYesNoDefaultNo(QStringLiteral("회원의 사진를 삭제합니다.\r\r삭제 할까요?")))
         return;
     if (!QFile::remove(file)) {
         ShowError(QStringLiteral("사진 파일을 지울 수 없습니다.\r%1").arg(file));
