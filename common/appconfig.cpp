@@ -19,9 +19,28 @@ QString readIni(const QString& section, const QString& key, const QString& def =
     return IniFile::readString(IniPath(), section, key, def);
 }
 
+// A setting that cannot be saved (full disk, read-only folder) is reported;
+// the file keeps its previous content.
+void reportWriteFailure(bool ok, const QString& path)
+{
+    if (!ok)
+        ShowError(QStringLiteral("설정을 저장할 수 없습니다.\r%1\r%2")
+                      .arg(QDir::toNativeSeparators(path), IniFile::lastError()));
+}
+
 void writeIni(const QString& section, const QString& key, const QString& value)
 {
-    IniFile::writeString(IniPath(), section, key, value);
+    reportWriteFailure(IniFile::writeString(IniPath(), section, key, value), IniPath());
+}
+
+void writeIniInteger(const QString& path, const QString& section, const QString& key, int value)
+{
+    reportWriteFailure(IniFile::writeInteger(path, section, key, value), path);
+}
+
+void writeIniBool(const QString& section, const QString& key, bool value)
+{
+    reportWriteFailure(IniFile::writeBool(IniPath(), section, key, value), IniPath());
 }
 
 QString usableDir(const QString& dir)
@@ -85,7 +104,7 @@ int ReadSchemaVersion(int def)
 
 void WriteSchemaVersion(int version)
 {
-    IniFile::writeInteger(IniPath(), QStringLiteral("VerInfo"), QStringLiteral("Ver"), version);
+    writeIniInteger(IniPath(), QStringLiteral("VerInfo"), QStringLiteral("Ver"), version);
 }
 
 int ReadAutoUpdateSetting()
@@ -105,7 +124,7 @@ int ReadAutoUpdate(const QString& iniPath)
 
 void WriteAutoUpdate(const QString& iniPath, int value)
 {
-    IniFile::writeInteger(iniPath, QStringLiteral("UPDATE"), QStringLiteral("AUTO"), value);
+    writeIniInteger(iniPath, QStringLiteral("UPDATE"), QStringLiteral("AUTO"), value);
 }
 
 bool AutoUpdateWanted(const QString& iniPath, const std::function<bool()>& networkCheck)
@@ -122,7 +141,7 @@ bool ReadVoiceOff()
 
 void WriteVoiceOff(bool off)
 {
-    IniFile::writeBool(IniPath(), QStringLiteral("SOUND"), QStringLiteral("0"), off);
+    writeIniBool(QStringLiteral("SOUND"), QStringLiteral("0"), off);
 }
 
 int ReadVisitCloseSeconds()
@@ -132,7 +151,7 @@ int ReadVisitCloseSeconds()
 
 void WriteVisitCloseSeconds(int seconds)
 {
-    IniFile::writeInteger(IniPath(), QStringLiteral("VISIT"), QStringLiteral("0"), seconds);
+    writeIniInteger(IniPath(), QStringLiteral("VISIT"), QStringLiteral("0"), seconds);
 }
 
 int ReadLastSearchCriterion()
@@ -142,7 +161,7 @@ int ReadLastSearchCriterion()
 
 void WriteLastSearchCriterion(int index)
 {
-    IniFile::writeInteger(IniPath(), QStringLiteral("GoFind"), QStringLiteral("0"), index);
+    writeIniInteger(IniPath(), QStringLiteral("GoFind"), QStringLiteral("0"), index);
 }
 
 int ReadCaptureDriver()
@@ -152,7 +171,7 @@ int ReadCaptureDriver()
 
 void WriteCaptureDriver(int index)
 {
-    IniFile::writeInteger(IniPath(), QStringLiteral("CAMDRV"), QStringLiteral("0"), index);
+    writeIniInteger(IniPath(), QStringLiteral("CAMDRV"), QStringLiteral("0"), index);
 }
 
 bool ReadCountCheck()
@@ -162,7 +181,7 @@ bool ReadCountCheck()
 
 void WriteCountCheck(bool checked)
 {
-    IniFile::writeBool(IniPath(), QStringLiteral("Cnt"), QStringLiteral("0"), checked);
+    writeIniBool(QStringLiteral("Cnt"), QStringLiteral("0"), checked);
 }
 
 int ReadVisitGridWidth()
@@ -173,7 +192,7 @@ int ReadVisitGridWidth()
 
 void WriteVisitGridWidth(int width)
 {
-    IniFile::writeInteger(IniPath(), QStringLiteral("VWidth"), QStringLiteral("0"), width);
+    writeIniInteger(IniPath(), QStringLiteral("VWidth"), QStringLiteral("0"), width);
 }
 
 SmtpSettings ReadSmtpSettings()
@@ -222,8 +241,8 @@ void WriteSuremSettings(const SuremSettings& s)
     writeIni(QStringLiteral("SUREM"), QStringLiteral("PHONE1"), s.phone1);
     writeIni(QStringLiteral("SUREM"), QStringLiteral("PHONE2"), s.phone2);
     writeIni(QStringLiteral("SUREM"), QStringLiteral("PHONE3"), s.phone3);
-    IniFile::writeInteger(IniPath(), QStringLiteral("SUREM"), QStringLiteral("LEFT"), s.left);
-    IniFile::writeInteger(IniPath(), QStringLiteral("SUREM"), QStringLiteral("TOP"), s.top);
+    writeIniInteger(IniPath(), QStringLiteral("SUREM"), QStringLiteral("LEFT"), s.left);
+    writeIniInteger(IniPath(), QStringLiteral("SUREM"), QStringLiteral("TOP"), s.top);
 }
 
 QString ReadMsgGateUserId()
@@ -309,8 +328,11 @@ void WriteDownloadBaseUrl(const QString& url)
 
 QString ReadMasterInitialPassword()
 {
-    return readIni(
-        QStringLiteral("Settings"), QStringLiteral("MasterInitialPassword"), QStringLiteral("1111"));
+    // An empty setting must never give a master without a password.
+    const QString builtIn = QStringLiteral("1111");
+    const QString value
+        = readIni(QStringLiteral("Settings"), QStringLiteral("MasterInitialPassword"), builtIn);
+    return value.trimmed().isEmpty() ? builtIn : value;
 }
 
 void WriteMasterInitialPassword(const QString& password)
@@ -344,8 +366,9 @@ void WriteDefaultSalesInfo()
     if (QFileInfo::exists(path))
         return;
     const SalesInfo def = DefaultSalesInfo();
-    IniFile::writeString(path, QStringLiteral("SalesInfo"), QStringLiteral("Home"), def.home);
-    IniFile::writeString(path, QStringLiteral("SalesInfo"), QStringLiteral("Email"), def.email);
-    IniFile::writeString(path, QStringLiteral("SalesInfo"), QStringLiteral("Name"), def.name);
-    IniFile::writeString(path, QStringLiteral("SalesInfo"), QStringLiteral("Tel"), def.tel);
+    const bool ok = IniFile::writeString(path, QStringLiteral("SalesInfo"), QStringLiteral("Home"), def.home)
+        && IniFile::writeString(path, QStringLiteral("SalesInfo"), QStringLiteral("Email"), def.email)
+        && IniFile::writeString(path, QStringLiteral("SalesInfo"), QStringLiteral("Name"), def.name)
+        && IniFile::writeString(path, QStringLiteral("SalesInfo"), QStringLiteral("Tel"), def.tel);
+    reportWriteFailure(ok, path);
 }

@@ -1,18 +1,53 @@
 #include "common/inifile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iconv.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+QString g_lastError;
 
 struct IniText {
     QStringList lines;
     QString eol = QStringLiteral("\n");
     bool bom = false;
     bool exists = false;
+    bool undecodable = false; // neither UTF-8 nor CP949: never written back
 };
+
+// Text of the Korean Windows code page. False when the bytes are not CP949 either.
+bool fromCp949(const QByteArray& data, QString* text)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP949");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    QByteArray out(data.size() * 2 + 16, Qt::Uninitialized); // 2 bytes become at most 3
+    char* in = const_cast<char*>(data.constData());
+    size_t inLeft = static_cast<size_t>(data.size());
+    char* outPtr = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1) || inLeft != 0)
+        return false;
+    out.truncate(out.size() - static_cast<qsizetype>(outLeft));
+    *text = QString::fromUtf8(out);
+    return true;
+}
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 IniText load(const QString& path)
 {
@@ -28,7 +63,15 @@ IniText load(const QString& path)
     }
     if (data.contains("\r\n"))
         ini.eol = QStringLiteral("\r\n");
-    QString text = QString::fromUtf8(data);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError()) {
+        QString korean;
+        if (fromCp949(data, &korean))
+            text = korean;
+        else
+            ini.undecodable = true;
+    }
     text.remove(QLatin1Char('\r'));
     ini.lines = text.split(QLatin1Char('\n'));
     if (!ini.lines.isEmpty() && ini.lines.last().isEmpty())
@@ -36,11 +79,19 @@ IniText load(const QString& path)
     return ini;
 }
 
+bool fail(const QString& text)
+{
+    g_lastError = text;
+    return false;
+}
+
+// Writes the whole text to a new file beside the old one, forces it to the
+// disk and only then renames it over the old file; any failure removes the new
+// file and leaves the old one untouched.
 bool save(const QString& path, const IniText& ini)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (ini.undecodable)
+        return fail(QStringLiteral("the file is neither UTF-8 nor CP949 text; not rewritten"));
     QByteArray data;
     if (ini.bom)
         data.append("\xEF\xBB\xBF");
@@ -48,9 +99,59 @@ bool save(const QString& path, const IniText& ini)
         data.append(line.toUtf8());
         data.append(ini.eol.toLatin1());
     }
-    if (file.write(data) != data.size())
-        return false;
-    return file.commit();
+
+    // A link is followed: the file it names is replaced.
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        target = info.symLinkTarget();
+    struct stat old { };
+    const QByteArray targetName = QFile::encodeName(target);
+    const bool existed = ::stat(targetName.constData(), &old) == 0;
+
+    QByteArray tmpName = targetName + ".XXXXXX";
+    const int fd = ::mkstemp(tmpName.data()); // mode 0600
+    if (fd < 0)
+        return fail(errnoText(errno));
+    auto abandon = [&](int err) {
+        ::close(fd);
+        ::unlink(tmpName.constData());
+        return fail(errnoText(err));
+    };
+    const char* p = data.constData();
+    size_t left = static_cast<size_t>(data.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return abandon(n < 0 ? errno : ENOSPC);
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (existed && ::fchmod(fd, old.st_mode & 07777) != 0)
+        return abandon(errno);
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmpName.constData());
+        return fail(errnoText(err));
+    }
+    if (::rename(tmpName.constData(), targetName.constData()) != 0) {
+        const int err = errno;
+        ::unlink(tmpName.constData());
+        return fail(errnoText(err));
+    }
+    // The rename itself reaches the disk with the folder.
+    const QByteArray dirName = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dirFd = ::open(dirName.constData(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    g_lastError.clear();
+    return true;
 }
 
 // Section name of a "[name]" line.
@@ -222,6 +323,11 @@ bool IniFile::eraseSection(const QString& path, const QString& section)
         return true;
     ini.lines.remove(range.first, range.second - range.first);
     return save(path, ini);
+}
+
+QString IniFile::lastError()
+{
+    return g_lastError;
 }
 
 bool IniFile::deleteKey(const QString& path, const QString& section, const QString& key)

@@ -23,6 +23,9 @@ private slots:
     void autoUpdateWanted_data();
     void autoUpdateWanted();
     void salesInfo();
+    void emptyMasterPasswordFallsBack_data();
+    void emptyMasterPasswordFallsBack();
+    void failedSaveIsReported();
     void programDir();
 
 private:
@@ -242,6 +245,38 @@ void AppConfigTest::salesInfo()
     WriteDefaultSalesInfo();
     QCOMPARE(LoadSalesInfo().tel, u"031-111-2222"_s);
     QCOMPARE(LoadSalesInfo().home, def.home);
+}
+
+void AppConfigTest::emptyMasterPasswordFallsBack_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("initial");
+    QTest::newRow("empty") << QString() << u"1111"_s;
+    QTest::newRow("blanks") << u"   "_s << u"1111"_s;
+    QTest::newRow("own") << u"4321"_s << u"4321"_s;
+}
+
+void AppConfigTest::emptyMasterPasswordFallsBack()
+{
+    QFETCH(QString, setting);
+    // "MasterInitialPassword=" as an installer might leave it.
+    QVERIFY(IniFile::writeString(IniPath(), u"Settings"_s, u"MasterInitialPassword"_s, setting));
+    QVERIFY(IniFile::keyExists(IniPath(), u"Settings"_s, u"MasterInitialPassword"_s));
+    QTEST(ReadMasterInitialPassword(), "initial");
+}
+
+void AppConfigTest::failedSaveIsReported()
+{
+    // A program folder that cannot take the file: the user is told.
+    SetProgramDir(m_dir->filePath(u"gone/away"_s));
+    m_prompter.expect(Answer::Ok);
+    WriteVisitCloseSeconds(9);
+    QCOMPARE(m_prompter.shown().size(), 1);
+    QCOMPARE(m_prompter.shown().at(0).kind, MsgKind::Error);
+    QVERIFY2(m_prompter.shown().at(0).text.startsWith(u"설정을 저장할 수 없습니다."_s),
+        qPrintable(m_prompter.shown().at(0).text));
+    QVERIFY(m_prompter.allUsed());
+    QCOMPARE(ReadVisitCloseSeconds(), 2);
 }
 
 void AppConfigTest::programDir()

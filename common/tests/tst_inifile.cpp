@@ -2,6 +2,12 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 class IniFileTest : public QObject {
@@ -18,6 +24,10 @@ private slots:
     void crlfFileStaysCrlf();
     void lineBreakInValue();
     void unwritableFolder();
+    void fullDiskKeepsOldFile();
+    void failedWriteKeepsOldFile();
+    void cp949FileRoundTrip();
+    void newFileOwnerOnly();
 
 private:
     QString writeFile(const QByteArray& content);
@@ -151,6 +161,125 @@ void IniFileTest::unwritableFolder()
     const QString path = m_dir->filePath(u"missing/folder/Vigorant.ini"_s);
     QVERIFY(!IniFile::writeString(path, u"A"_s, u"x"_s, u"1"_s));
     QCOMPARE(IniFile::readString(path, u"A"_s, u"x"_s, u"d"_s), u"d"_s);
+}
+
+namespace {
+
+// A settings file of some size with Korean values, as a club's would look.
+QByteArray clubSettings()
+{
+    QByteArray text = "[SMTP]\n0=mail.club.kr\n2=" + u"비고런트 휘트니스"_s.toUtf8() + "\n";
+    for (int i = 0; i < 40; ++i)
+        text += "[A" + QByteArray::number(i) + "]\n0=" + QByteArray(60, 'x') + "\n";
+    return text;
+}
+
+// Fills the file system holding `dir` until nothing more fits.
+void fillToTheBrim(const QString& dir)
+{
+    QFile filler(dir + u"/filler"_s);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) { }
+    while (filler.write("f", 1) == 1) { }
+}
+
+} // namespace
+
+void IniFileTest::fullDiskKeepsOldFile()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a small tmpfs needs root; failedWriteKeepsOldFile covers the same path");
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    const QByteArray target = mountPoint.path().toLocal8Bit();
+    if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("cannot mount a tmpfs here (no mount rights in this container)");
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount(at.constData()); }
+    } unmount { target };
+
+    const QString path = mountPoint.path() + u"/Vigorant.ini"_s;
+    const QByteArray before = clubSettings();
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before), before.size());
+    }
+    fillToTheBrim(mountPoint.path());
+
+    QVERIFY(!IniFile::writeString(path, u"SMTP"_s, u"1"_s, u"desk"_s));
+    QVERIFY(!IniFile::lastError().isEmpty());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    // No temporary file is left behind to hold the space.
+    QStringList left = QDir(mountPoint.path()).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList { u"Vigorant.ini"_s, u"filler"_s }));
+}
+
+void IniFileTest::failedWriteKeepsOldFile()
+{
+    // The file-size limit makes the write of the new file fail part way, as a
+    // full disk does, without needing one.
+    const QByteArray before = clubSettings();
+    writeFile(before);
+    struct rlimit old { };
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = IniFile::writeString(m_path, u"SMTP"_s, u"1"_s, u"desk"_s);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    QVERIFY(!ok);
+    QVERIFY(!IniFile::lastError().isEmpty());
+    QCOMPARE(fileContent(), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { u"Vigorant.ini"_s });
+    // The next write that fits goes through.
+    QVERIFY(IniFile::writeString(m_path, u"SMTP"_s, u"1"_s, u"desk"_s));
+    QCOMPARE(IniFile::readString(m_path, u"SMTP"_s, u"1"_s), u"desk"_s);
+}
+
+void IniFileTest::cp949FileRoundTrip()
+{
+    // Written by an older installation in the Korean Windows code page.
+    // "[SMTP]\r\n0=mail.club.kr\r\n1=데스크\r\n2=비고런트 휘트니스\r\n[SUREM]\r\nSANGHO=한국체육관\r\n"
+    const QByteArray cp949 = QByteArray("[SMTP]\r\n0=mail.club.kr\r\n1=")
+        + QByteArray("\xB5\xA5\xBD\xBA\xC5\xA9")
+        + "\r\n2=" + QByteArray("\xBA\xF1\xB0\xED\xB7\xB1\xC6\xAE \xC8\xD6\xC6\xAE\xB4\xCF\xBD\xBA")
+        + "\r\n[SUREM]\r\nSANGHO=" + QByteArray("\xC7\xD1\xB1\xB9\xC3\xBC\xC0\xB0\xB0\xFC") + "\r\n";
+    writeFile(cp949);
+    QCOMPARE(IniFile::readString(m_path, u"SMTP"_s, u"1"_s), u"데스크"_s);
+    QCOMPARE(IniFile::readString(m_path, u"SMTP"_s, u"2"_s), u"비고런트 휘트니스"_s);
+    QCOMPARE(IniFile::readString(m_path, u"SUREM"_s, u"SANGHO"_s), u"한국체육관"_s);
+
+    QVERIFY(IniFile::writeString(m_path, u"SMTP"_s, u"0"_s, u"smtp.club.kr"_s));
+    // Written back in UTF-8 from then on, every other value intact.
+    QCOMPARE(fileContent(),
+        QByteArray("[SMTP]\r\n0=smtp.club.kr\r\n1=") + u"데스크"_s.toUtf8() + "\r\n2="
+            + u"비고런트 휘트니스"_s.toUtf8() + "\r\n[SUREM]\r\nSANGHO=" + u"한국체육관"_s.toUtf8() + "\r\n");
+    QCOMPARE(IniFile::readString(m_path, u"SUREM"_s, u"SANGHO"_s), u"한국체육관"_s);
+    QCOMPARE(IniFile::readString(m_path, u"SMTP"_s, u"2"_s), u"비고런트 휘트니스"_s);
+}
+
+void IniFileTest::newFileOwnerOnly()
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat st { };
+    QVERIFY(IniFile::writeString(m_path, u"A"_s, u"x"_s, u"1"_s));
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    // A file the club made readable for others on purpose keeps its mode.
+    QVERIFY(::chmod(name.constData(), 0644) == 0);
+    QVERIFY(IniFile::writeString(m_path, u"A"_s, u"x"_s, u"2"_s));
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0644));
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)
