@@ -87,6 +87,22 @@ void SetProgramDir(const QString& dir)
     g_programDir = QDir::cleanPath(dir);
 }
 
+bool MakeOwnerOnlyFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList missing;
+    for (QString p = clean; !p.isEmpty() && !QFileInfo::exists(p); p = QFileInfo(p).path()) {
+        missing.prepend(p);
+        if (QFileInfo(p).path() == p)
+            break;
+    }
+    for (const QString& p : missing) {
+        if (!QDir().mkdir(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) && !QFileInfo(p).isDir())
+            return false;
+    }
+    return QFileInfo(clean).isDir();
+}
+
 QString IniPath()
 {
     return QDir(ProgramDir()).filePath(QStringLiteral("Vigorant.ini"));

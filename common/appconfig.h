@@ -21,6 +21,11 @@ QString ProgramDir();
 // Sets the folder directly (tests).
 void SetProgramDir(const QString& dir);
 
+// Creates the folder and any missing parents; the folders made here are
+// readable by their owner only (the data and backup folders hold resident
+// registration numbers). An existing folder keeps its mode. False on failure.
+bool MakeOwnerOnlyFolder(const QString& path);
+
 QString IniPath(); // ProgramDir()/Vigorant.ini
 QString SaleInfoPath(); // ProgramDir()/SaleInfo.ini
 

@@ -1447,6 +1447,16 @@ bool DemoHasMembers(Database& db)
     return db.tableExists(QStringLiteral("GoMast")) && db.rowCount(QStringLiteral("GoMast")) > 0;
 }
 
+QStringList DemoFilledTables(Database& db)
+{
+    QStringList filled;
+    for (const QString& t : DemoTables())
+        if (db.tableExists(t)
+            && db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(Database::quote(t))).toBool())
+            filled << t;
+    return filled;
+}
+
 void DemoClearTables(Database& db)
 {
     Transaction tx(db);

@@ -40,6 +40,9 @@ const QStringList& DemoTables();
 // True when the member table has rows.
 bool DemoHasMembers(Database& db);
 
+// The demo tables that hold rows (whatever DemoClearTables would lose).
+QStringList DemoFilledTables(Database& db);
+
 // Empties the demo tables and restarts their numbering. Throws DbError.
 void DemoClearTables(Database& db);
 

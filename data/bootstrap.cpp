@@ -3,9 +3,12 @@
 // How the pieces map onto this platform:
 // - The alias registry is a small ini file in the program folder,
 //   "Aliases.ini"; the alias is its section "Brevanol" with TYPE=STANDARD,
-//   PATH=<program folder>/Data and DRIVER=SQLITE. The section (and the "Data"
-//   folder) is written only when it is missing and never changed afterwards,
-//   so its PATH may point anywhere.
+//   PATH=Data and DRIVER=SQLITE. The section (and the "Data" folder) is
+//   written only when it is missing and never changed afterwards, so its PATH
+//   may point anywhere. A relative PATH is taken from the program folder, so a
+//   copy of the program folder uses its own copy of the data; absolute paths
+//   (a data folder elsewhere, or aliases written by older versions) are kept.
+// - The data folder and the database are made readable by their owner only.
 // - The database engine is the SQLite driver of Qt SQL; every table of the
 //   data folder lives in the one database file Database::fileIn(DataPath).
 // - "A table file exists" means the database has the table. A missing index
@@ -147,10 +150,12 @@ void EnsureAlias(const QString& aliasName)
     if (IniFile::sectionExists(path, aliasName.trimmed()))
         return;
     const QString dataDir = defaultDataPath();
-    if (!QDir().mkpath(dataDir))
+    if (!MakeOwnerOnlyFolder(dataDir))
         throw DbError(QStringLiteral("cannot create folder %1").arg(QDir::toNativeSeparators(dataDir)));
+    // Relative to the program folder, so that a copy of the folder keeps to its own data.
+    const QString stored = QDir(ProgramDir()).relativeFilePath(dataDir);
     const bool ok = IniFile::writeString(path, aliasName, QStringLiteral("TYPE"), QStringLiteral("STANDARD"))
-        && IniFile::writeString(path, aliasName, QStringLiteral("PATH"), dataDir)
+        && IniFile::writeString(path, aliasName, QStringLiteral("PATH"), stored)
         && IniFile::writeString(path, aliasName, QStringLiteral("DRIVER"), QStringLiteral("SQLITE"));
     if (!ok)
         throw DbError(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(path)));
@@ -217,7 +222,7 @@ bool CreateTables(Database& db)
 
     // 4. Create the folder when missing.
     if (!QFileInfo(dataPath).isDir()) {
-        if (!QDir().mkpath(dataPath) || !QFileInfo(dataPath).isDir()) {
+        if (!MakeOwnerOnlyFolder(dataPath)) {
             ShowError(QStringLiteral("데이터 경로를 만들 수 없습니다."));
             return false;
         }
@@ -366,7 +371,7 @@ QStringList SchemaListing(const Database& db)
         std::vector<Physical> physical;
         {
             QSqlQuery q = db.exec(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?)"), {t.name});
-            while (q.next())
+            while (Database::next(q))
                 physical.push_back({q.value(0).toString(), q.value(1).toInt() != 0});
         }
         const QString prefix = t.name + QLatin1Char('.');
@@ -383,7 +388,7 @@ QStringList SchemaListing(const Database& db)
             QSqlQuery q = db.exec(QStringLiteral("SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) "
                                                  "WHERE key = 1 ORDER BY seqno"),
                                   {p.name});
-            while (q.next()) {
+            while (Database::next(q)) {
                 const QString field = q.value(0).toString();
                 line.fields << field;
                 if (q.value(1).toInt() != 0)

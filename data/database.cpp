@@ -1,11 +1,16 @@
 #include "data/database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,10 +79,46 @@ bool Database::isOpen() const
     return QSqlDatabase::contains(m_name) && handle().isOpen();
 }
 
+QString Database::damagedMessage(const QString& file, const QString& detail)
+{
+    return QStringLiteral("데이터 파일이 손상되었습니다.\r%1\r(%2)\r백업에서 복원하십시오.")
+        .arg(QDir::toNativeSeparators(file), detail);
+}
+
+bool Database::next(QSqlQuery& query)
+{
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        throw DbError(lastError(query));
+    return false;
+}
+
+namespace {
+
+// An existing database file must at least be readable and start like one; an
+// empty file would otherwise be taken for a new database.
+void checkExistingFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(Database::damagedMessage(path, file.errorString()));
+    const QByteArray header = file.read(16);
+    if (header.isEmpty() && file.size() == 0)
+        throw DbError(Database::damagedMessage(path, QStringLiteral("빈 파일")));
+    if (header != QByteArray("SQLite format 3", 16))
+        throw DbError(Database::damagedMessage(path, QStringLiteral("데이터베이스 파일이 아님")));
+}
+
+}  // namespace
+
 void Database::open(const QString& dataDir)
 {
     close();
     const QString path = fileIn(dataDir);
+    const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    if (existed)
+        checkExistingFile(path);
     {
         // The handle lives only in this scope so that close() can remove the
         // connection without it still being in use.
@@ -91,6 +132,15 @@ void Database::open(const QString& dataDir)
         }
     }
     m_dataDir = dataDir;
+    if (!existed) {
+        // Before the first page is written: the file holds resident
+        // registration numbers.
+        if (::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) != 0) {
+            const QString err = QString::fromLocal8Bit(std::strerror(errno));
+            close();
+            throw DbError(err);
+        }
+    }
     try {
         ensureOurs();
         // Every commit reaches the disk before control returns: WAL with full sync.
@@ -205,7 +255,7 @@ int Database::execAffected(const QString& sql, const QVariantList& params) const
 QVariant Database::scalar(const QString& sql, const QVariantList& params) const
 {
     QSqlQuery q = exec(sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    return next(q) ? q.value(0) : QVariant();
 }
 
 void Database::begin()
@@ -263,7 +313,7 @@ QStringList Database::tableNames() const
     QStringList out;
     QSqlQuery q = exec(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
-    while (q.next())
+    while (next(q))
         out << q.value(0).toString();
     return out;
 }
@@ -274,7 +324,7 @@ std::vector<ColumnInfo> Database::columns(const QString& table) const
                                           QRegularExpression::CaseInsensitiveOption);
     std::vector<ColumnInfo> out;
     QSqlQuery q = exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table});
-    while (q.next()) {
+    while (next(q)) {
         ColumnInfo c;
         c.name = q.value(0).toString();
         const QString type = q.value(1).toString().trimmed().toUpper();
@@ -360,7 +410,7 @@ void Database::dropIndexes(const QString& table)
         QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND lower(tbl_name)=lower(?) "
                                           "AND sql IS NOT NULL"),
                            {table});
-        while (q.next())
+        while (next(q))
             names << q.value(0).toString();
     }
     for (const auto& n : names)
@@ -405,7 +455,7 @@ void Database::changeField(const QString& table, const QString& field, const QSt
             QSqlQuery q = exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND lower(tbl_name)=lower(?) "
                                               "AND sql IS NOT NULL"),
                                {table});
-            while (q.next())
+            while (next(q))
                 indexSql << q.value(0).toString();
         }
         const QVariant seqValue = scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name)=lower(?)"), {table});

@@ -42,8 +42,10 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens the database of the data folder, creating an empty one when the file
-    // is missing. A file that is not a database, or a database of another
-    // program, is refused with DbError and never replaced.
+    // is missing (readable by its owner only; the engine gives its side files
+    // the same mode). A file that exists but is empty, unreadable or not a
+    // database (damagedMessage), or a database of another program, is refused
+    // with DbError and never replaced.
     void open(const QString& dataDir);
     void close();
     bool isOpen() const;
@@ -70,6 +72,14 @@ public:
     void addColumn(const QString& table, const QString& column, FieldType type, int size = 0);
     // Renames a column and/or changes its size, keeping the rows and the indexes.
     void changeField(const QString& table, const QString& field, const QString& newName, int newSize);
+
+    // The next row of a result; false at its end. A row that cannot be read
+    // (a damaged file, an I/O error) throws DbError instead of ending the loop
+    // as if the result had ended.
+    static bool next(QSqlQuery& query);
+
+    // The message for a database file that exists but cannot be used.
+    static QString damagedMessage(const QString& file, const QString& detail);
 
     // Statements. Parameters are bound, never spliced: positional "?" or named ":name".
     QSqlQuery exec(const QString& sql, const QVariantList& params = {}) const;

@@ -321,7 +321,7 @@ struct Dataset::Private {
         const QString sql = QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
                                 .arg(selectList, Database::quote(table), where(extra), orderBy(reverse));
         QSqlQuery query = db.exec(sql, filterParams + extraParams);
-        if (!query.next())
+        if (!Database::next(query))
             return false;
         *row = readRow(query, id);
         return true;
@@ -343,7 +343,7 @@ struct Dataset::Private {
         if (!query.exec())
             fail(lastError(query));
         std::optional<Row> out;
-        if (query.next()) {
+        if (Database::next(query)) {
             qint64 got = 0;
             out = readRow(query, &got);
         }
@@ -358,7 +358,7 @@ struct Dataset::Private {
         const QString sql = QStringLiteral("SELECT 1 FROM %1%2")
                                 .arg(Database::quote(table), where(QStringLiteral("rowid = ?")));
         QSqlQuery query = db.exec(sql, filterParams + QVariantList { id });
-        return query.next();
+        return Database::next(query);
     }
 
     // Changes made on this connection, and commits by other connections.
@@ -375,7 +375,7 @@ struct Dataset::Private {
         if (!query.exec())
             fail(lastError(query));
         QPair<qint64, qint64> v { -1, -1 };
-        if (query.next())
+        if (Database::next(query))
             v = { query.value(0).toLongLong(), query.value(1).toLongLong() };
         query.finish();
         return v;
@@ -405,7 +405,7 @@ struct Dataset::Private {
         const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
                                 .arg(selectList, Database::quote(table), marks.join(QLatin1Char(',')));
         QSqlQuery query = db.exec(sql, params);
-        while (query.next()) {
+        while (Database::next(query)) {
             qint64 id = 0;
             Row r = readRow(query, &id);
             cache.insert(id, r);
@@ -443,7 +443,7 @@ struct Dataset::Private {
         const QString sql = QStringLiteral("SELECT rowid FROM %1%2%3")
                                 .arg(Database::quote(table), where({}), orderBy(false));
         QSqlQuery query = db.exec(sql, filterParams);
-        while (query.next())
+        while (Database::next(query))
             ids.push_back(query.value(0).toLongLong());
         idsValid = true;
         countCache = qint64(ids.size());

@@ -185,7 +185,7 @@ void Query::open()
     for (int i = 0; i < rec.count(); ++i)
         columns << rec.fieldName(i);
     QVector<QVector<QVariant>> rows;
-    while (q.next()) {
+    while (Database::next(q)) {
         QVector<QVariant> row(columns.size());
         for (int i = 0; i < columns.size(); ++i) {
             QVariant v = q.value(i);

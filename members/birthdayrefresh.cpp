@@ -39,7 +39,7 @@ BirthdayRefreshResult RefreshBirthdays(
     {
         QSqlQuery q
             = db.exec(QStringLiteral("SELECT No, BirthDay, bEm, yBirthDay, Nai FROM GoMast ORDER BY No"));
-        while (q.next()) {
+        while (Database::next(q)) {
             MemberRow r;
             r.no = q.value(0).toLongLong();
             const QString birth = q.value(1).toString();

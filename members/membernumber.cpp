@@ -133,7 +133,7 @@ QString NextMemberNumber(Dataset& gomast, int readEnd)
 
     QString highest;
     QSqlQuery all = gomast.database().exec(QStringLiteral("SELECT Gono FROM GoMast"));
-    while (all.next()) {
+    while (Database::next(all)) {
         const QString gono = all.value(0).toString();
         if (!IsWholeNumber(gono))
             continue;

@@ -111,7 +111,7 @@ QList<PostcodeRow> FindPostcodes(Database& db, const QString& dongPart)
                                  "WHERE Dong LIKE ? ESCAPE '\\' ORDER BY Num"),
             { ContainsPattern(dongPart) });
     QList<PostcodeRow> rows;
-    while (q.next()) {
+    while (Database::next(q)) {
         PostcodeRow r;
         r.zipcode = q.value(0).toString();
         r.sido = q.value(1).toString();

@@ -10,6 +10,7 @@
 #include "data/schema.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -18,6 +19,7 @@
 #include <QUuid>
 
 #include <map>
+#include <signal.h>
 
 namespace {
 
@@ -93,6 +95,9 @@ private Q_SLOTS:
     void bulkInsertBatchesAndErrors();
     void commandRefusesFolderWithMembers();
     void birthdaysCommand();
+    void commandRefusesCashBookOnly();
+    void killedReplacementLeavesOldOrNew();
+    void birthdaysOnDamagedDatabase();
 };
 
 void DemoDataTest::sameSeedSameRows()
@@ -411,7 +416,7 @@ void DemoDataTest::commandRefusesFolderWithMembers()
     QVERIFY(out.contains(QStringLiteral("seconds\t")));
 
     QCOMPARE(run(args, &out, &err), 1);
-    QVERIFY2(err.contains(QStringLiteral("이미 회원 자료가 있는 데이터 폴더입니다.")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("이미 자료가 있는 데이터 폴더입니다")), qPrintable(err));
 
     QCOMPARE(run(QStringList(args) << QStringLiteral("--force") << QStringLiteral("--members") << QStringLiteral("30"),
                  &out, &err),
@@ -468,6 +473,142 @@ void DemoDataTest::birthdaysCommand()
     QCOMPARE(run({QStringLiteral("birthdays"), QStringLiteral("--date"), QStringLiteral("2030-01-02")}, &out), 0);
     QCOMPARE(out, QStringLiteral("members 30, changed 0\n"));
     QCOMPARE(run({QStringLiteral("birthdays"), QStringLiteral("--date"), QStringLiteral("2030-13-01")}, &out), 2);
+}
+
+namespace {
+
+struct Ctl {
+    QString home;
+    QString out;
+    QString err;
+    int run(const QStringList& args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(VIGORANTCTL_PATH), QStringList { QStringLiteral("--home"), home } + args);
+        if (!p.waitForFinished(300000))
+            return -1;
+        out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+};
+
+QString uniqueName()
+{
+    return QStringLiteral("check-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+// A club with a cash book but no members yet loses nothing.
+void DemoDataTest::commandRefusesCashBookOnly()
+{
+    QTemporaryDir home(tempBase() + QStringLiteral("/demo-home-XXXXXX"));
+    Ctl ctl { home.path(), {}, {} };
+    QCOMPARE(ctl.run({ QStringLiteral("init") }), 0);
+    const QString data = home.path() + QStringLiteral("/Data");
+    {
+        Database db(uniqueName());
+        db.open(data);
+        db.exec(QStringLiteral("INSERT INTO Account (GDate, GaejungName, InOutText, Inpay) "
+                               "VALUES ('2026-12-01', '회비', '12월 회비', 50000)"));
+    }
+    QCOMPARE(ctl.run({ QStringLiteral("demo-data"), QStringLiteral("--members"), QStringLiteral("20") }), 1);
+    QVERIFY2(ctl.err.contains(QStringLiteral("이미 자료가 있는 데이터 폴더입니다 (Account)")),
+        qPrintable(ctl.err));
+    Database db(uniqueName());
+    db.open(data);
+    QCOMPARE(db.rowCount(QStringLiteral("Account")), qint64(1));
+    QCOMPARE(
+        db.scalar(QStringLiteral("SELECT InOutText FROM Account")).toString(), QStringLiteral("12월 회비"));
+    QCOMPARE(db.rowCount(QStringLiteral("GoMast")), qint64(0));
+}
+
+// Killed while the new data is written, the folder holds the old data or the
+// new, each whole; the next run replaces it cleanly.
+void DemoDataTest::killedReplacementLeavesOldOrNew()
+{
+    QTemporaryDir home(tempBase() + QStringLiteral("/demo-home-XXXXXX"));
+    Ctl ctl { home.path(), {}, {} };
+    const QString data = home.path() + QStringLiteral("/Data");
+    QCOMPARE(ctl.run({ QStringLiteral("demo-data"), QStringLiteral("--members"), QStringLiteral("50"),
+                 QStringLiteral("--visits"), QStringLiteral("100"), QStringLiteral("--end-date"),
+                 QStringLiteral("2024-06-30") }),
+        0);
+    qint64 oldAccount = 0;
+    {
+        Database db(uniqueName());
+        db.open(data);
+        db.exec(QStringLiteral("INSERT INTO Email (Email) VALUES ('kept@club.kr')")); // not a demo table
+        oldAccount = db.rowCount(QStringLiteral("Account"));
+    }
+
+    const QStringList bigger = { QStringLiteral("demo-data"), QStringLiteral("--force"),
+        QStringLiteral("--members"), QStringLiteral("3000"), QStringLiteral("--visits"),
+        QStringLiteral("60000"), QStringLiteral("--end-date"), QStringLiteral("2024-06-30") };
+    for (const QString& moment :
+        { QStringLiteral("members made"), QStringLiteral("writing"), QStringLiteral("indexes") }) {
+        QProcess p;
+        p.start(
+            QStringLiteral(VIGORANTCTL_PATH), QStringList { QStringLiteral("--home"), home.path() } + bigger);
+        QVERIFY(p.waitForStarted());
+        QString seen;
+        while (!seen.contains(moment) && p.state() == QProcess::Running) {
+            p.waitForReadyRead(100);
+            seen += QString::fromUtf8(p.readAllStandardError());
+        }
+        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+        p.waitForFinished();
+
+        Database db(uniqueName());
+        db.open(data);
+        const qint64 members = db.rowCount(QStringLiteral("GoMast"));
+        QVERIFY2(members == 50 || members == 3000, qPrintable(QString::number(members)));
+        if (members == 50) {
+            QCOMPARE(db.rowCount(QStringLiteral("Visit")), qint64(100));
+            QCOMPARE(db.rowCount(QStringLiteral("Account")), oldAccount);
+        } else {
+            QCOMPARE(db.rowCount(QStringLiteral("Visit")), qint64(60000));
+        }
+        QCOMPARE(db.rowCount(QStringLiteral("Email")), qint64(1));
+    }
+    QCOMPARE(ctl.run(bigger), 0);
+    QVERIFY(!QFileInfo::exists(data + QStringLiteral("/.demo-data-new")));
+    for (const QString& side : { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") })
+        QVERIFY2(!QFileInfo::exists(data + QStringLiteral("/vigorant.db") + side), qPrintable(side));
+    Database db(uniqueName());
+    db.open(data);
+    QCOMPARE(db.rowCount(QStringLiteral("GoMast")), qint64(3000));
+    QCOMPARE(db.rowCount(QStringLiteral("Email")), qint64(1));
+}
+
+// The yearly refresh on a damaged database: an error and a failing exit code,
+// never a count as if every member had been done.
+void DemoDataTest::birthdaysOnDamagedDatabase()
+{
+    QTemporaryDir home(tempBase() + QStringLiteral("/demo-home-XXXXXX"));
+    Ctl ctl { home.path(), {}, {} };
+    QCOMPARE(ctl.run({ QStringLiteral("demo-data"), QStringLiteral("--members"), QStringLiteral("6000"),
+                 QStringLiteral("--visits"), QStringLiteral("0"), QStringLiteral("--registrations"),
+                 QStringLiteral("0"), QStringLiteral("--sales"), QStringLiteral("0"),
+                 QStringLiteral("--end-date"), QStringLiteral("2024-06-30") }),
+        0);
+    const QString file = home.path() + QStringLiteral("/Data/vigorant.db");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        QVERIFY(pages > 100);
+        for (qint64 p = pages / 5; p < pages / 2; p += 4) {
+            f.seek(p * 4096);
+            f.write(QByteArray(4096, '\x55'));
+        }
+    }
+    const int code
+        = ctl.run({ QStringLiteral("birthdays"), QStringLiteral("--date"), QStringLiteral("2030-01-02") });
+    QVERIFY2(code != 0, qPrintable(ctl.out));
+    QVERIFY2(!ctl.out.contains(QStringLiteral("members")), qPrintable(ctl.out));
+    QVERIFY2(!ctl.err.isEmpty(), "no error shown");
 }
 
 QTEST_GUILESS_MAIN(DemoDataTest)

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,6 +103,8 @@ private Q_SLOTS:
     void unusableDatabaseFileIsLeftAlone_data();
     void unusableDatabaseFileIsLeftAlone();
     void paradoxChangeErrors();
+    void fileModesAfterFirstStart();
+    void copiedProgramFolderKeepsToItsOwnData();
 
 private:
     QString dataDir() const { return m_dir->path() + QStringLiteral("/Data"); }
@@ -164,7 +168,8 @@ void BootstrapTest::emptyFolderGetsEveryTable()
 
     // The alias was registered with the default folder.
     QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("TYPE")), QStringLiteral("STANDARD"));
-    QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("PATH")), dataDir());
+    QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("PATH")), QStringLiteral("Data"));
+    QCOMPARE(GetAliasPath(MainAlias), dataDir());
     QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("DRIVER")), QStringLiteral("SQLITE"));
 
     QCOMPARE(db.tableNames().size(), 26);
@@ -573,6 +578,9 @@ void BootstrapTest::unusableDatabaseFileIsLeftAlone_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("garbage") << QStringLiteral("garbage");
+    QTest::newRow("zero bytes") << QStringLiteral("empty");
+    QTest::newRow("cut short") << QStringLiteral("short");
+    QTest::newRow("unreadable") << QStringLiteral("unreadable");
     QTest::newRow("another program's database") << QStringLiteral("foreign");
 }
 
@@ -588,6 +596,21 @@ void BootstrapTest::unusableDatabaseFileIsLeftAlone()
         for (int i = 0; i < 8192; ++i)
             junk.append(static_cast<char>((i * 37 + 11) % 251));
         f.write(junk);
+    } else if (kind == QLatin1String("empty") || kind == QLatin1String("unreadable")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("unreadable")) {
+            f.write("SQLite format 3");
+            f.close();
+            QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+            QFile probe(file);
+            if (probe.open(QIODevice::ReadOnly))
+                QSKIP("file permissions are not enforced for this user");
+        }
+    } else if (kind == QLatin1String("short")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("SQLite fo");
     } else {
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
@@ -601,7 +624,7 @@ void BootstrapTest::unusableDatabaseFileIsLeftAlone()
         QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
     }
     const QByteArray before = fileHash(file);
-    QVERIFY(!before.isEmpty());
+    const qint64 sizeBefore = QFileInfo(file).size();
 
     Database db;
     QVERIFY(!CreateTables(db));
@@ -611,8 +634,14 @@ void BootstrapTest::unusableDatabaseFileIsLeftAlone()
     QVERIFY2(m_prompter->shown().first().text.startsWith(QStringLiteral("데이터 파일을 열 수 없습니다.\r")),
              qPrintable(m_prompter->shown().first().text));
     QVERIFY(m_prompter->shown().first().text.size() > QStringLiteral("데이터 파일을 열 수 없습니다.\r").size());
+    if (kind != QLatin1String("garbage") && kind != QLatin1String("foreign"))
+        QVERIFY2(m_prompter->shown().first().text.contains(QStringLiteral("데이터 파일이 손상되었습니다.")),
+                 qPrintable(m_prompter->shown().first().text));
     QCOMPARE(fileHash(file), before);
+    QCOMPARE(QFileInfo(file).size(), sizeBefore);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
     QVERIFY(!QFileInfo::exists(IniPath()));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void BootstrapTest::paradoxChangeErrors()
@@ -635,6 +664,71 @@ void BootstrapTest::paradoxChangeErrors()
     byAlias.TableName = QStringLiteral("Emoticon");
     byAlias.ChangeFieldSize(QStringLiteral("Body"), 120);
     QCOMPARE(columnSize(db, QStringLiteral("Emoticon"), QStringLiteral("Body")), 120);
+}
+
+void BootstrapTest::fileModesAfterFirstStart()
+{
+    Database db;
+    QVERIFY(start(db));
+    db.exec(QStringLiteral("INSERT INTO Email (Email) VALUES ('a@b.kr')"));  // the log file exists now
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return -1;
+        return int(st.st_mode & 0777);
+    };
+    const QString file = Database::fileIn(dataDir());
+    QCOMPARE(mode(dataDir()), 0700);
+    QCOMPARE(mode(file), 0600);
+    QCOMPARE(mode(file + QStringLiteral("-wal")), 0600);
+    QCOMPARE(mode(file + QStringLiteral("-shm")), 0600);
+    QCOMPARE(mode(AliasesPath()), 0600);
+    QCOMPARE(mode(IniPath()), 0600);
+    QVERIFY(MakeOwnerOnlyFolder(m_dir->path() + QStringLiteral("/Backup/2026")));
+    QCOMPARE(mode(m_dir->path() + QStringLiteral("/Backup")), 0700);
+    QCOMPARE(mode(m_dir->path() + QStringLiteral("/Backup/2026")), 0700);
+}
+
+void BootstrapTest::copiedProgramFolderKeepsToItsOwnData()
+{
+    {
+        Database db;
+        QVERIFY(start(db));
+        db.exec(QStringLiteral("INSERT INTO Email (Email) VALUES ('original@club.kr')"));
+    }
+    QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("PATH")), QStringLiteral("Data"));
+
+    // The whole program folder copied elsewhere, as to another disk.
+    QTemporaryDir copyBase(m_dir->path() + QStringLiteral("/../copy-XXXXXX"));
+    QVERIFY(copyBase.isValid());
+    const QString copy = QDir::cleanPath(copyBase.path() + QStringLiteral("/Vigorant"));
+    QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = copy + QLatin1Char('/') + QDir(m_dir->path()).relativeFilePath(from);
+        QVERIFY(QDir().mkpath(QFileInfo(to).path()));
+        QVERIFY(QFile::copy(from, to));
+    }
+    const QString originalFile = Database::fileIn(dataDir());
+    const QByteArray original = fileHash(originalFile);
+
+    SetProgramDir(copy);
+    Database db(QStringLiteral("copy"));
+    QVERIFY(start(db));
+    QCOMPARE(App::DataPath, copy + QStringLiteral("/Data"));
+    QCOMPARE(db.dataDir(), copy + QStringLiteral("/Data"));
+    db.exec(QStringLiteral("INSERT INTO Email (Email) VALUES ('copy@club.kr')"));
+    QCOMPARE(db.rowCount(QStringLiteral("Email")), qint64(2));
+    db.close();
+    QCOMPARE(fileHash(originalFile), original);
+
+    // An absolute path written by an older version still works, and one that
+    // names a folder outside the program folder is kept as it is.
+    SetProgramDir(m_dir->path());
+    IniFile::writeString(AliasesPath(), MainAlias, QStringLiteral("PATH"), dataDir());
+    QCOMPARE(GetAliasPath(MainAlias), dataDir());
+    IniFile::writeString(AliasesPath(), MainAlias, QStringLiteral("PATH"), copy + QStringLiteral("/Data"));
+    QCOMPARE(GetAliasPath(MainAlias), copy + QStringLiteral("/Data"));
 }
 
 QTEST_GUILESS_MAIN(BootstrapTest)

@@ -1,4 +1,5 @@
 #include "common/textutil.h"
+#include "damage.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 #include "testdb.h"
@@ -37,6 +38,7 @@ class TestDataset : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void openReadsFirstRow();
+    void readErrorIsNotTheEnd();
     void navigation();
     void emptyTable();
     void indexOrder_data();
@@ -1076,6 +1078,25 @@ void TestDataset::manyRows()
     QCOMPARE(model.rowCount(), count);
     QCOMPARE(model.data(model.index(count - 1, 0)).toString(), QStringLiteral("00049999"));
     QCOMPARE(model.data(model.index(12345, 0)).toString(), QStringLiteral("00012345"));
+}
+
+// Walking the rows of a damaged table fails instead of stopping early.
+void TestDataset::readErrorIsNotTheEnd()
+{
+    TestDb t;
+    addManyMembers(t.db, 4000);
+    t.db.close();
+    QVERIFY(damageMiddle(Database::fileIn(t.dir.path())));
+    t.db.open(t.dir.path());
+
+    Dataset ds(t.db, QStringLiteral("GoMast"));
+    int seen = 0;
+    QVERIFY_THROWS_EXCEPTION(DbError, {
+        ds.open();
+        for (ds.first(); !ds.eof(); ds.next())
+            ++seen;
+    });
+    QVERIFY(seen < 4000);
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

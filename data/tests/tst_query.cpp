@@ -1,3 +1,4 @@
+#include "damage.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
 #include "data/query.h"
@@ -13,6 +14,7 @@ class TestQuery : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void namedParameters();
+    void readErrorIsNotTheEnd();
     void parameterValuesStayData_data();
     void parameterValuesStayData();
     void missingParameter();
@@ -269,6 +271,21 @@ void TestQuery::analyzeFormatsCounts()
     QCOMPARE(dm.QrAnalyze->displayText(0, 2), u"1,234,494"_s);
     QueryModel model(dm.QrAnalyze);
     QCOMPARE(model.data(model.index(0, 1)).toString(), u"1,234"_s);
+}
+
+// A damaged page in the middle of a result must fail the query, not end it early.
+void TestQuery::readErrorIsNotTheEnd()
+{
+    TestDb t;
+    addManyMembers(t.db, 4000);
+    t.db.close();
+    QVERIFY(damageMiddle(Database::fileIn(t.dir.path())));
+    t.db.open(t.dir.path());
+
+    Query q(t.db);
+    q.setSql(QStringLiteral("SELECT Gono, Name, Juso11 FROM GoMast"));
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    QVERIFY_THROWS_EXCEPTION(DbError, t.db.scalar(QStringLiteral("SELECT max(Juso11) FROM GoMast")));
 }
 
 QTEST_GUILESS_MAIN(TestQuery)

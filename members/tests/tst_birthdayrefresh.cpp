@@ -1,10 +1,11 @@
 #include "common/appstate.h"
 #include "common/prompt.h"
-#include "widgets/tests/testsupport.h"
 #include "data/dm.h"
+#include "data/tests/damage.h"
 #include "members/birthdayrefresh.h"
 #include "members/solarlunar.h"
 #include "members/uBirthDayCalcu.h"
+#include "widgets/tests/testsupport.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void emptyTable();
     void window();
     void windowWithoutMembers();
+    void windowOnDamagedDatabase();
 
 private:
     void add(const Member& m);
@@ -265,6 +267,28 @@ void TestBirthdayRefresh::windowWithoutMembers()
     QVERIFY(w.btnClose->isEnabled());
     QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
+}
+
+// A read error reaches the user; "완료 되었습니다." is never shown for it.
+void TestBirthdayRefresh::windowOnDamagedDatabase()
+{
+    m_dm.reset();
+    addManyMembers(m_program->db, 4000);
+    m_program->db.close();
+    QVERIFY(damageMiddle(Database::fileIn(m_program->dir.filePath(u"Data"_s))));
+    m_program->db.open(m_program->dir.filePath(u"Data"_s));
+    m_dm = std::make_unique<TDm>(m_program->db);
+
+    TFrmBirthDayCalcu w;
+    w.show();
+    m_prompter->expect(Answer::Ok);
+    m_prompter->expect(Answer::Ok);
+    w.btnRun->click();
+    QVERIFY(!m_prompter->shown().isEmpty());
+    QCOMPARE(m_prompter->shown().at(0).kind, MsgKind::Error);
+    for (const auto& shown : m_prompter->shown())
+        QVERIFY(shown.text != u"완료 되었습니다."_s);
+    QVERIFY(w.btnRun->isEnabled());
 }
 
 QTEST_MAIN(TestBirthdayRefresh)

@@ -1,6 +1,7 @@
 #include "data/database.h"
 #include "data/dm.h"
 #include "data/schema.h"
+#include "data/tests/damage.h"
 #include "members/membernumber.h"
 #include "members/memberservice.h"
 
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void nextNumber();
     void nextNumberNoneLeft();
     void nextNumberLeavesDataset();
+    void nextNumberOnDamagedTable();
     void setupReadEnd();
     void numberFromText_data();
     void numberFromText();
@@ -235,6 +237,20 @@ void Tst_memberservice::nextNumberNoneLeft()
     } catch (const DbError& e) {
         QCOMPARE(e.message(), u"더 이상 만들 수 있는 회원번호가 없습니다."_s);
     }
+}
+
+// A read error in the scan of every number must not hand out a number that
+// only looked free.
+void Tst_memberservice::nextNumberOnDamagedTable()
+{
+    Fixture f;
+    addManyMembers(f.db, 4000); // "00001".."04000"
+    f.member(u"9"_s); // sorts last: the next number "00010" is taken
+    f.db.close();
+    QVERIFY(damageMiddle(Database::fileIn(f.dir.filePath(u"Data"_s))));
+    f.db.open(f.dir.filePath(u"Data"_s));
+    TDm& dm = f.open();
+    QVERIFY_THROWS_EXCEPTION(DbError, NextMemberNumber(*dm.DbGomast, 5));
 }
 
 void Tst_memberservice::nextNumberLeavesDataset()
