@@ -101,6 +101,9 @@ struct Desk {
 
 void focusGrid(TFrmCustomer& w, DbGrid* grid)
 {
+    // A window becoming active puts the focus on the member grid first.
+    QTRY_VERIFY(w.isActiveWindow());
+    QTest::qWait(10);
     if (grid != w.DBGridVisit)
         w.pgHistory->setCurrentWidget(grid);
     grid->setFocus();
@@ -121,6 +124,9 @@ private Q_SLOTS:
     void deleteMemberFromWindow();
     void deleteVisitAndSalesFromWindow();
     void newMemberQuestions();
+    void editByFocusedGrid();
+    void emptyTableCommandsDoNothing();
+    void failedDeleteReachesTheUser();
     void keyboardWedgeRead();
     void serialCardReadStartsCheckIn();
     void callerIdCaptionAndPosition();
@@ -407,6 +413,80 @@ void TestCustomer::newMemberQuestions()
     QTRY_VERIFY(seen);
     QCOMPARE(desk.num(u"SELECT COUNT(*) FROM GoMast"_s), 1);
     QVERIFY(desk.prompter.allUsed());
+}
+
+void TestCustomer::editByFocusedGrid()
+{
+    Desk desk(u"기능제한"_s);
+    desk.member(u"00000001"_s, u"가회원"_s, u"기간회원"_s);
+    desk.program.db.exec(u"INSERT INTO Registry (Gono, ProgramName) VALUES ('00000001', '헬스')"_s);
+    desk.open();
+    int edits = 0;
+    CustomerEntries().editRegistration = [&edits](QWidget*) { ++edits; };
+    auto w = desk.window();
+
+    // The member grid edits the member, with the restricted boxes read-only.
+    bool seen = false;
+    onDialog<TFrmGoInput>([&seen](TFrmGoInput* d) {
+        if (!d)
+            return;
+        seen = d->edtName->text() == u"가회원"_s && d->edtJancount->isReadOnly();
+        d->btnCancelClick();
+    });
+    QTest::keyClick(w->DBGridCust, Qt::Key_E, Qt::ControlModifier);
+    QTRY_VERIFY(seen);
+
+    // A registration is refused for this level.
+    focusGrid(*w, w->DBGridProReg);
+    desk.prompter.expect(Answer::Ok);
+    QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+    QCOMPARE(desk.prompter.shown().last().text, u"사용할 권한이 없습니다."_s);
+    QCOMPARE(edits, 0);
+    App::CurrentLevel = u"제한없음"_s;
+    QTest::mouseClick(w->btnEdit, Qt::LeftButton);
+    QCOMPARE(edits, 1);
+    QVERIFY(desk.prompter.allUsed());
+}
+
+void TestCustomer::emptyTableCommandsDoNothing()
+{
+    Desk desk;
+    desk.open();
+    SetPhotoFileChooser([](QWidget*) { return u"/nonexistent.jpg"_s; });
+    auto w = desk.window();
+    QCOMPARE(w->lblTotal->text(), u"총 고객수 : 0"_s);
+    QTest::keyClick(w->DBGridCust, Qt::Key_Delete);
+    QTest::keyClick(w->DBGridCust, Qt::Key_E, Qt::ControlModifier);
+    for (QPushButton* b : { w->btnPhoto, w->btnPhotoDelete, w->btnCloth, w->btnDelete, w->btnEdit })
+        QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(desk.prompter.shown().isEmpty());
+    QCOMPARE(desk.num(u"SELECT COUNT(*) FROM GoMast"_s), 0);
+}
+
+void TestCustomer::failedDeleteReachesTheUser()
+{
+    Desk desk;
+    desk.member(u"00000001"_s, u"가회원"_s);
+    for (const char* t : { "RacaUsed", "Registry", "Inout", "Inout3" })
+        desk.program.db.exec(u"INSERT INTO %1 (Gono) VALUES ('00000001')"_s.arg(QLatin1String(t)));
+    // A table of the cascade refuses the delete half way (as a locked or
+    // damaged file would).
+    desk.program.db.exec(
+        u"CREATE TRIGGER refuse BEFORE DELETE ON Inout3 BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
+    desk.open();
+    auto w = desk.window();
+    desk.prompter.expect(Answer::Yes);
+    desk.prompter.expect(Answer::Ok);
+    QTest::keyClick(w->DBGridCust, Qt::Key_Delete);
+    QCOMPARE(desk.prompter.shown().size(), 2);
+    QCOMPARE(desk.prompter.shown().last().kind, MsgKind::Error);
+    QCOMPARE(desk.num(u"SELECT COUNT(*) FROM GoMast"_s), 1);
+    for (const char* t : { "RacaUsed", "Registry", "Inout", "Inout3" })
+        QCOMPARE(desk.num(u"SELECT COUNT(*) FROM %1"_s.arg(QLatin1String(t))), 1);
+    QVERIFY(desk.prompter.shown().last().text.contains(u"locked"_s));
+    QCOMPARE(w->detailBox(u"Name"_s)->text(), u"가회원"_s);
+    // The desk goes on working.
+    QCOMPARE(QApplication::focusWidget(), w->DBGridCust);
 }
 
 void TestCustomer::keyboardWedgeRead()
