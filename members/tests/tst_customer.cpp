@@ -331,6 +331,7 @@ void TestCustomer::deleteMemberFromWindow()
     QTest::keyClick(w->DBGridCust, Qt::Key_Delete);
     QCOMPARE(desk.num(u"SELECT COUNT(*) FROM GoMast"_s), 2);
     QCOMPARE(desk.prompter.shown().last().text, u"고객의 모든 자료가 삭제됩니다.\r\r삭제 할까요?"_s);
+    QCOMPARE(desk.prompter.shown().last().buttons, Buttons::YesNoDefaultNo);
 
     desk.prompter.expect(Answer::Yes);
     QTest::keyClick(w->DBGridCust, Qt::Key_Delete);
