@@ -356,7 +356,10 @@ void TFrmCustomer::buildUi()
         imgBanner[i] = new QLabel(this);
         imgBanner[i]->setObjectName(QStringLiteral("imgBanner%1").arg(i + 1));
         imgBanner[i]->setCursor(Qt::PointingHandCursor);
-        imgBanner[i]->setMaximumSize(120, 40);
+        // The banners take what the commands leave over, never more.
+        imgBanner[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        imgBanner[i]->setFixedHeight(36);
+        imgBanner[i]->setMaximumWidth(110);
         imgBanner[i]->setScaledContents(true);
         imgBanner[i]->installEventFilter(this);
         imgBanner[i]->hide();
@@ -931,8 +934,10 @@ void TFrmCustomer::btnDeleteClick()
                             .arg(MemberPhotoFile(App::ImagePath, MemberPhotoName(out.gono))));
     } else if (grid == DBGridProReg) {
         if (e.deleteRegistration
-            && AskYesNoDefaultNo(QStringLiteral("프로그램 등록 자료가 삭제됩니다.\r\r삭제 할까요?")))
+            && AskYesNoDefaultNo(QStringLiteral("프로그램 등록 자료가 삭제됩니다.\r\r삭제 할까요?"))) {
             e.deleteRegistration(this);
+            RefreshCounters();
+        }
     } else if (grid == DBGridVisit) {
         if (!AskYesNoDefaultNo(QStringLiteral("방문내역이 삭제됩니다.\r\r삭제 할까요?")))
             return;
@@ -950,8 +955,10 @@ void TFrmCustomer::btnDeleteClick()
             Dm->DbInout2->remove();
     } else if (grid == DBGridCoupon) {
         if (e.deleteCoupon
-            && AskYesNoDefaultNo(QStringLiteral("쿠폰 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
+            && AskYesNoDefaultNo(QStringLiteral("쿠폰 판매 자료가 삭제됩니다.\r\r삭제 할까요?"))) {
             e.deleteCoupon(this);
+            RefreshCounters();
+        }
     } else if (grid == DBGridLocker) {
         if (AskYesNoDefaultNo(QStringLiteral("라카 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
             Dm->DbRacaUsed->remove();

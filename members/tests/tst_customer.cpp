@@ -134,6 +134,7 @@ private Q_SLOTS:
     void clothToggle();
     void sortAndFind();
     void fitsTheDeskScreen();
+    void bannersOnlyForTheReseller();
 };
 
 void TestCustomer::opensWithMembersAndDetails()
@@ -683,6 +684,43 @@ void TestCustomer::fitsTheDeskScreen()
     const QString shot = qEnvironmentVariable("VIGORANT_SCREENSHOT");
     if (!shot.isEmpty())
         w->grab().save(shot);
+}
+
+void TestCustomer::bannersOnlyForTheReseller()
+{
+    Desk desk;
+    desk.open();
+    QImage banner(120, 40, QImage::Format_RGB32);
+    banner.fill(Qt::yellow);
+    QDir().mkpath(ProgramDir() + u"/pic"_s);
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(banner.save(ProgramDir() + u"/pic/banner%1.png"_s.arg(i)));
+        IniFile::writeString(IniPath(), u"Banner"_s, u"Image%1"_s.arg(i), u"pic/banner%1.png"_s.arg(i));
+    }
+    auto visible = [](TFrmCustomer& w) {
+        int n = 0;
+        for (QLabel* b : w.imgBanner)
+            n += b->isVisible() ? 1 : 0;
+        return n;
+    };
+    {
+        // Another reseller: never shown.
+        IniFile::writeString(IniPath(), u"Banner"_s, u"Reseller"_s, u"다른 대리점"_s);
+        auto w = desk.window();
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(1366, 728);
+        w->FormActivate();
+        QCOMPARE(visible(*w), 0);
+    }
+    IniFile::writeString(IniPath(), u"Banner"_s, u"Reseller"_s, LoadSalesInfo().name);
+    auto w = desk.window();
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1366, 728);
+    QTRY_COMPARE(visible(*w), 3);
+    // Below 1024 pixels they give way.
+    w->resize(1000, 728);
+    QTRY_COMPARE(w->width(), 1000);
+    QTRY_COMPARE(visible(*w), 0);
 }
 
 QTEST_MAIN(TestCustomer)
