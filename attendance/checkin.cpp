@@ -32,8 +32,9 @@ struct Member {
 
 bool readMember(Database& db, const QString& gono, Member& m)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Gono, Name, StartDate, EndDate, StartTime, EndTime, ExpireDate, RacaNo, "
-                                         "Sex, Cloth, Jancount FROM GoMast WHERE Gono = ?"),
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT Gono, Name, StartDate, EndDate, StartTime, EndTime, ExpireDate, RacaNo, "
+                       "Sex, Cloth, Jancount FROM GoMast WHERE Gono = ?"),
         { gono });
     if (!q.next())
         return false;
@@ -62,7 +63,8 @@ bool visitedToday(Database& db, const QString& gono, const QString& today)
 {
     if (repeatVisitsAllowed(db))
         return false;
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Visit WHERE Gono = ? AND InDate = ?"), { gono, today })
+    return db.scalar(
+                 QStringLiteral("SELECT COUNT(*) FROM Visit WHERE Gono = ? AND InDate = ?"), { gono, today })
                .toLongLong()
         > 0;
 }
@@ -85,9 +87,10 @@ struct Locker {
 // over a stale one.
 Locker findLocker(Database& db, const QString& table, const QString& gono)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Status, eDate FROM %1 WHERE UPPER(Gono) = UPPER(?) ORDER BY No")
-                              .arg(Database::quote(table)),
-        { gono });
+    QSqlQuery q
+        = db.exec(QStringLiteral("SELECT Status, eDate FROM %1 WHERE UPPER(Gono) = UPPER(?) ORDER BY No")
+                      .arg(Database::quote(table)),
+            { gono });
     Locker found;
     while (q.next()) {
         Locker l { true, logical(q.value(0)), q.value(1).toString() };
@@ -116,10 +119,11 @@ bool lockerExpired(const Locker& l, const QString& today)
 qint64 writeVisit(Database& db, const Member& m, const QDateTime& now)
 {
     const QDate day = now.date();
-    QSqlQuery q = db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
-                                         "VALUES (?, ?, 1, ?, ?, ?, ?)"),
-        { m.gono, m.name, DateText(day), day.toString(QStringLiteral("yyyy-MM")),
-            now.time().toString(QStringLiteral("hh:mm:ss")), WeekdayName(day) });
+    QSqlQuery q
+        = db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
+                                 "VALUES (?, ?, 1, ?, ?, ?, ?)"),
+            { m.gono, m.name, DateText(day), day.toString(QStringLiteral("yyyy-MM")),
+                now.time().toString(QStringLiteral("hh:mm:ss")), WeekdayName(day) });
     return q.lastInsertId().toLongLong();
 }
 
@@ -172,8 +176,9 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
     if (!inHours)
         return refuse(3, QStringLiteral("이용할 수 없는 시간입니다. "), VisitSound::NO4);
     const bool dayAllowed
-        = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Registry WHERE Gono = ? AND StartDate <= ? AND EndDate >= ? "
-                                     "AND Week LIKE ? ESCAPE '\\'"),
+        = m_db.scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM Registry WHERE Gono = ? AND StartDate <= ? AND EndDate >= ? "
+                          "AND Week LIKE ? ESCAPE '\\'"),
                   { m.gono, today, today, Database::containsPattern(WeekdayName(day)) })
               .toLongLong()
         > 0;
@@ -183,9 +188,9 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
     r.row = 5;
     r.admitted = true;
     const qint64 daysLeft = day.daysTo(end);
-    r.line1 = daysLeft < 7 ? m.name + kMember + QLatin1Char(' ') + QString::number(daysLeft)
-            + QStringLiteral("일 남았습니다.")
-                           : m.name + kMember + QStringLiteral(" 환영합니다.");
+    r.line1 = daysLeft < 7
+        ? m.name + kMember + QLatin1Char(' ') + QString::number(daysLeft) + QStringLiteral("일 남았습니다.")
+        : m.name + kMember + QStringLiteral(" 환영합니다.");
     r.line3 = QStringLiteral("기간 만료일 : ") + m.endDate;
     r.sound = VisitSound::OK;
     if (!m.racaNo.isEmpty()) {
@@ -201,7 +206,8 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
         }
     }
     r.visitNo = writeVisit(m_db, m, now);
-    m_db.exec(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, LastDate = ? WHERE Gono = ?"),
+    m_db.exec(
+        QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, LastDate = ? WHERE Gono = ?"),
         { today, m.gono });
     tx.commit();
     return r;
@@ -248,8 +254,10 @@ CheckInResult CheckInService::checkInCouponMember(const QString& gono)
     r.admitted = true;
     r.sound = VisitSound::OK;
     r.visitNo = writeVisit(m_db, m, now);
-    m_db.exec(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, Jancount = COALESCE(Jancount, 0) - 1, "
-                             "LastDate = ? WHERE Gono = ?"),
+    m_db.exec(
+        QStringLiteral(
+            "UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, Jancount = COALESCE(Jancount, 0) - 1, "
+            "LastDate = ? WHERE Gono = ?"),
         { today, m.gono });
     r.jancount = m.jancount - 1;
     r.line1 = m.name + kMember + QStringLiteral(" 환영합니다.");

@@ -44,8 +44,8 @@ void CheckInMember(QWidget* owner, TDm& dm, bool canEnterData)
     if (member->state() != Dataset::State::Browse)
         member->post();
     const Clock& clock = ProgramClock();
-    BirthdayGreeting(owner, member->asString(QStringLiteral("Name")), member->asString(QStringLiteral("yBirthDay")),
-        birthdayDays(dm), clock.today());
+    BirthdayGreeting(owner, member->asString(QStringLiteral("Name")),
+        member->asString(QStringLiteral("yBirthDay")), birthdayDays(dm), clock.today());
 
     const QString gubun = member->asString(QStringLiteral("Gubun"));
     const QString gono = member->asString(QStringLiteral("Gono"));

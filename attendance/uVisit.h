@@ -6,7 +6,8 @@
 class TFrmVisit : public VisitWindow {
     Q_OBJECT
 public:
-    TFrmVisit(Database& db, const QString& gono, const Clock& clock = ProgramClock(), QWidget* parent = nullptr);
+    TFrmVisit(
+        Database& db, const QString& gono, const Clock& clock = ProgramClock(), QWidget* parent = nullptr);
 
 protected:
     CheckInResult decide(CheckInService& service, const QString& gono) override;

@@ -6,7 +6,8 @@
 class TFrmVisit2 : public VisitWindow {
     Q_OBJECT
 public:
-    TFrmVisit2(Database& db, const QString& gono, const Clock& clock = ProgramClock(), QWidget* parent = nullptr);
+    TFrmVisit2(
+        Database& db, const QString& gono, const Clock& clock = ProgramClock(), QWidget* parent = nullptr);
 
 protected:
     CheckInResult decide(CheckInService& service, const QString& gono) override;

@@ -5,7 +5,6 @@
 #include "common/prompt.h"
 #include "data/database.h"
 
-#include <QBitmap>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -48,6 +47,27 @@ void styleLine(QLabel* label, bool red)
 
 } // namespace
 
+QRegion OutlineRegion(const QImage& picture)
+{
+    QRegion region;
+    if (picture.isNull())
+        return region;
+    const QRgb key = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        int x = 0;
+        while (x < picture.width()) {
+            while (x < picture.width() && picture.pixel(x, y) == key)
+                ++x;
+            const int start = x;
+            while (x < picture.width() && picture.pixel(x, y) != key)
+                ++x;
+            if (x > start)
+                region += QRect(start, y, x - start, 1);
+        }
+    }
+    return region;
+}
+
 QImage VisitWindow::backgroundPicture()
 {
     QImage own(QDir(ProgramDir()).filePath(QStringLiteral("pic/visit.png")));
@@ -73,7 +93,7 @@ VisitWindow::VisitWindow(Database& db, const QString& gono, const Clock& clock, 
     Image->setScaledContents(true);
     Image->installEventFilter(this);
     // The outline: every pixel of the top-left pixel's colour is cut away.
-    setMask(QBitmap::fromImage(picture.createMaskFromColor(picture.pixel(0, 0), Qt::MaskOutColor)));
+    setMask(OutlineRegion(picture));
 
     QFont font(QStringLiteral("굴림"));
     font.setPixelSize(19);

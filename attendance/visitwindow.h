@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QRegion>
 
 class Database;
 class QCheckBox;
@@ -16,6 +17,9 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QTimer;
+
+// The part of the picture that is not the colour of its top-left pixel.
+QRegion OutlineRegion(const QImage& picture);
 
 class VisitWindow : public QDialog {
     Q_OBJECT

@@ -47,7 +47,8 @@ int InstallDefaultVoicePrompts(const QString& programDir)
         if (QFile::exists(target))
             continue;
         if (QFile::copy(QStringLiteral(":/voiceprompts/") + file, target)) {
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(
+                target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
             ++written;
         }
     }

@@ -54,9 +54,10 @@ int main(int argc, char* argv[])
         const QString today = DateText(QDate::currentDate());
         // Members the desk would check in: period members in their period and coupon members.
         QStringList cards;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT Gono, Gubun FROM GoMast WHERE (Gubun = ? AND StartDate <= ? AND "
-                                             "EndDate >= ?) OR (Gubun = ? AND Jancount > 0) ORDER BY No"),
-            { QStringLiteral("기간회원"), today, today, QStringLiteral("쿠폰회원") });
+        QSqlQuery q
+            = db.exec(QStringLiteral("SELECT Gono, Gubun FROM GoMast WHERE (Gubun = ? AND StartDate <= ? AND "
+                                     "EndDate >= ?) OR (Gubun = ? AND Jancount > 0) ORDER BY No"),
+                { QStringLiteral("기간회원"), today, today, QStringLiteral("쿠폰회원") });
         int period = 0, coupon = 0;
         while (q.next() && cards.size() < runs) {
             cards << q.value(0).toString();
@@ -80,8 +81,9 @@ int main(int argc, char* argv[])
                 QElapsedTimer t;
                 t.start();
                 Transaction tx(db);
-                db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
-                                       "VALUES (?, ?, 1, ?, ?, ?, ?)"),
+                db.exec(
+                    QStringLiteral("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
+                                   "VALUES (?, ?, 1, ?, ?, ?, ?)"),
                     { QStringLiteral("bench"), QStringLiteral("벤치"), today, today.left(7),
                         QStringLiteral("00:00:00"), QStringLiteral("월") });
                 tx.commit();
@@ -92,7 +94,8 @@ int main(int argc, char* argv[])
             if (LocateMemberByNumber(dm, card) != MemberLookup::Found)
                 continue;
             const QString gono = dm.DbGomast->asString(QStringLiteral("Gono"));
-            const CheckInResult r = dm.DbGomast->asString(QStringLiteral("Gubun")) == QStringLiteral("쿠폰회원")
+            const CheckInResult r
+                = dm.DbGomast->asString(QStringLiteral("Gubun")) == QStringLiteral("쿠폰회원")
                 ? service.checkInCouponMember(gono)
                 : service.checkInPeriodMember(gono);
             // The member window re-reads the member and its visits.

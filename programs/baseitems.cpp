@@ -17,7 +17,8 @@ QString CheckWeekText(const QString& text)
         ok = letters.contains(t.at(i)) && t.indexOf(t.at(i), i + 1) < 0;
     if (ok)
         return {};
-    return QStringLiteral("이용 요일은 월화수목금토일 중의 글자로만 입력하세요.\r(예: 월수금, 각 요일은 한 번씩만)");
+    return QStringLiteral(
+        "이용 요일은 월화수목금토일 중의 글자로만 입력하세요.\r(예: 월수금, 각 요일은 한 번씩만)");
 }
 
 std::optional<int> ParseMonths(const QString& text)

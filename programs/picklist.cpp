@@ -1,5 +1,7 @@
 #include "programs/picklist.h"
 
+#include "data/dataset.h"
+
 #include <QKeyEvent>
 
 PickList::PickList(QWidget* parent)

@@ -47,7 +47,7 @@ Period currentPeriod(Database& db, const QString& gono, const QString& today)
 QString periodStatus(const Period& p, const QString& today)
 {
     return (p.startDate <= today && today <= p.endDate && !p.endDate.isEmpty()) ? QStringLiteral("True")
-                                                                                 : QStringLiteral("False");
+                                                                                : QStringLiteral("False");
 }
 
 } // namespace
@@ -81,8 +81,9 @@ QDate PeriodEnd(const QDate& start, int months)
 
 MemberSummary ReadMemberSummary(Database& db, const QString& gono)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Gubun, StartDate, EndDate, StartTime, EndTime, Status, OutPay, MiPay, "
-                                         "Outcount, Jancount, ExpireDate FROM GoMast WHERE Gono = ?"),
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT Gubun, StartDate, EndDate, StartTime, EndTime, Status, OutPay, MiPay, "
+                       "Outcount, Jancount, ExpireDate FROM GoMast WHERE Gono = ?"),
         { gono });
     MemberSummary s;
     if (!q.next())
@@ -113,9 +114,10 @@ RegistrationService::RegistrationService(Database& db, const Clock& clock)
 std::optional<Registration> RegistrationService::load(qint64 no) const
 {
     QSqlQuery q = m_db.exec(
-        QStringLiteral("SELECT No, Gono, Name, GDate, ProgramCode, ProgramName, GubunCode, Gubun, DaesangCode, "
-                       "Daesang, TimeCode, ProgramTime, WeekCode, Week, DamdangNo, DamdangName, StartDate, EndDate, "
-                       "StartTime, EndTime, Outpay, InPay, MiPay, PayGubun FROM Registry WHERE No = ?"),
+        QStringLiteral(
+            "SELECT No, Gono, Name, GDate, ProgramCode, ProgramName, GubunCode, Gubun, DaesangCode, "
+            "Daesang, TimeCode, ProgramTime, WeekCode, Week, DamdangNo, DamdangName, StartDate, EndDate, "
+            "StartTime, EndTime, Outpay, InPay, MiPay, PayGubun FROM Registry WHERE No = ?"),
         { no });
     if (!q.next())
         return std::nullopt;
@@ -173,21 +175,23 @@ qint64 RegistrationService::save(const Registration& input)
     qint64 openingOut = 0;
     qint64 openingMi = 0;
     qint64 no = r.no;
-    const QVariantList fields { r.gdate, gmonth, r.programCode, r.programName, r.gubunCode, r.gubun, r.daesangCode,
-        r.daesang, r.timeCode, r.programTime, r.weekCode, r.week, r.damdangNo, r.damdangName, r.startDate, r.endDate,
-        r.startTime, r.endTime, r.outPay, r.inPay, r.miPay, r.payGubun };
+    const QVariantList fields { r.gdate, gmonth, r.programCode, r.programName, r.gubunCode, r.gubun,
+        r.daesangCode, r.daesang, r.timeCode, r.programTime, r.weekCode, r.week, r.damdangNo, r.damdangName,
+        r.startDate, r.endDate, r.startTime, r.endTime, r.outPay, r.inPay, r.miPay, r.payGubun };
     if (no == 0) {
         QVariantList params { r.gono, r.name };
         params += fields;
         QSqlQuery q = m_db.exec(
-            QStringLiteral("INSERT INTO Registry (Gono, Name, GDate, GMonth, ProgramCode, ProgramName, GubunCode, "
-                           "Gubun, DaesangCode, Daesang, TimeCode, ProgramTime, WeekCode, Week, DamdangNo, "
-                           "DamdangName, StartDate, EndDate, StartTime, EndTime, Outpay, InPay, MiPay, PayGubun) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO Registry (Gono, Name, GDate, GMonth, ProgramCode, ProgramName, GubunCode, "
+                "Gubun, DaesangCode, Daesang, TimeCode, ProgramTime, WeekCode, Week, DamdangNo, "
+                "DamdangName, StartDate, EndDate, StartTime, EndTime, Outpay, InPay, MiPay, PayGubun) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             params);
         no = q.lastInsertId().toLongLong();
     } else {
-        QSqlQuery old = m_db.exec(QStringLiteral("SELECT Outpay, MiPay, Gono FROM Registry WHERE No = ?"), { no });
+        QSqlQuery old
+            = m_db.exec(QStringLiteral("SELECT Outpay, MiPay, Gono FROM Registry WHERE No = ?"), { no });
         if (!old.next())
             throw DbError(QStringLiteral("등록 자료를 찾을 수 없습니다."));
         openingOut = won(old.value(0));
@@ -195,17 +199,19 @@ qint64 RegistrationService::save(const Registration& input)
         r.gono = old.value(2).toString();
         QVariantList params = fields;
         params << no;
-        m_db.exec(QStringLiteral("UPDATE Registry SET GDate = ?, GMonth = ?, ProgramCode = ?, ProgramName = ?, "
-                                 "GubunCode = ?, Gubun = ?, DaesangCode = ?, Daesang = ?, TimeCode = ?, "
-                                 "ProgramTime = ?, WeekCode = ?, Week = ?, DamdangNo = ?, DamdangName = ?, "
-                                 "StartDate = ?, EndDate = ?, StartTime = ?, EndTime = ?, Outpay = ?, InPay = ?, "
-                                 "MiPay = ?, PayGubun = ? WHERE No = ?"),
+        m_db.exec(
+            QStringLiteral("UPDATE Registry SET GDate = ?, GMonth = ?, ProgramCode = ?, ProgramName = ?, "
+                           "GubunCode = ?, Gubun = ?, DaesangCode = ?, Daesang = ?, TimeCode = ?, "
+                           "ProgramTime = ?, WeekCode = ?, Week = ?, DamdangNo = ?, DamdangName = ?, "
+                           "StartDate = ?, EndDate = ?, StartTime = ?, EndTime = ?, Outpay = ?, InPay = ?, "
+                           "MiPay = ?, PayGubun = ? WHERE No = ?"),
             params);
     }
 
     const Period p = currentPeriod(m_db, r.gono, now);
-    m_db.exec(QStringLiteral("UPDATE GoMast SET StartDate = ?, EndDate = ?, StartTime = ?, EndTime = ?, Status = ?, "
-                             "OutPay = COALESCE(OutPay, 0) + ?, MiPay = COALESCE(MiPay, 0) + ? WHERE Gono = ?"),
+    m_db.exec(QStringLiteral(
+                  "UPDATE GoMast SET StartDate = ?, EndDate = ?, StartTime = ?, EndTime = ?, Status = ?, "
+                  "OutPay = COALESCE(OutPay, 0) + ?, MiPay = COALESCE(MiPay, 0) + ? WHERE Gono = ?"),
         { p.startDate, p.endDate, p.startTime, p.endTime, periodStatus(p, now), r.outPay - openingOut,
             r.miPay - openingMi, r.gono });
     tx.commit();
@@ -216,27 +222,31 @@ void RegistrationService::remove(qint64 no)
 {
     const QString now = today(m_clock);
     Transaction tx(m_db);
-    QSqlQuery row = m_db.exec(QStringLiteral("SELECT Gono, Outpay, MiPay FROM Registry WHERE No = ?"), { no });
+    QSqlQuery row
+        = m_db.exec(QStringLiteral("SELECT Gono, Outpay, MiPay FROM Registry WHERE No = ?"), { no });
     if (!row.next())
         return;
     const QString gono = row.value(0).toString();
     const qint64 out = won(row.value(1));
     const qint64 mi = won(row.value(2));
-    m_db.exec(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, MiPay = COALESCE(MiPay, 0) - ? "
-                             "WHERE Gono = ?"),
+    m_db.exec(
+        QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, MiPay = COALESCE(MiPay, 0) - ? "
+                       "WHERE Gono = ?"),
         { out, mi, gono });
     m_db.exec(QStringLiteral("DELETE FROM Registry WHERE No = ?"), { no });
 
     const MemberSummary member = ReadMemberSummary(m_db, gono);
     if (member.gubun == QStringLiteral("일반회원")) {
-        m_db.exec(QStringLiteral("UPDATE GoMast SET Status = ? WHERE Gono = ?"), { QStringLiteral("Anyall"), gono });
+        m_db.exec(QStringLiteral("UPDATE GoMast SET Status = ? WHERE Gono = ?"),
+            { QStringLiteral("Anyall"), gono });
     } else if (member.gubun == QStringLiteral("기간회원")) {
         const Period p = currentPeriod(m_db, gono, now);
         m_db.exec(QStringLiteral("UPDATE GoMast SET StartDate = ?, EndDate = ?, Status = ? WHERE Gono = ?"),
             { p.startDate, p.endDate, periodStatus(p, now), gono });
     } else if (member.gubun == QStringLiteral("쿠폰회원")) {
-        m_db.exec(QStringLiteral("UPDATE GoMast SET Status = CASE WHEN COALESCE(Jancount, 0) > 0 THEN ? ELSE ? END "
-                                 "WHERE Gono = ?"),
+        m_db.exec(
+            QStringLiteral("UPDATE GoMast SET Status = CASE WHEN COALESCE(Jancount, 0) > 0 THEN ? ELSE ? END "
+                           "WHERE Gono = ?"),
             { QStringLiteral("True"), QStringLiteral("False"), gono });
     }
     tx.commit();
@@ -252,9 +262,10 @@ CouponService::CouponService(Database& db, const Clock& clock)
 
 std::optional<CouponSale> CouponService::load(qint64 no) const
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT No, Gono, Name, GDate, SangPumName, OutPay, Cnt, ExpireDate, "
-                                           "PayGubun FROM Inout3 WHERE No = ?"),
-        { no });
+    QSqlQuery q
+        = m_db.exec(QStringLiteral("SELECT No, Gono, Name, GDate, SangPumName, OutPay, Cnt, ExpireDate, "
+                                   "PayGubun FROM Inout3 WHERE No = ?"),
+            { no });
     if (!q.next())
         return std::nullopt;
     CouponSale c;
@@ -288,8 +299,8 @@ qint64 CouponService::save(const CouponSale& input)
     c.gdate = DateText(saleDay);
     c.expireDate = normalDate(c.expireDate);
     const QString gtime = m_clock.now().time().toString(QStringLiteral("hh:mm"));
-    const QVariantList fields { c.gdate, c.gdate.left(7), WeekdayName(saleDay), gtime, c.sangPumName, c.outPay, c.cnt,
-        c.expireDate, c.payGubun };
+    const QVariantList fields { c.gdate, c.gdate.left(7), WeekdayName(saleDay), gtime, c.sangPumName,
+        c.outPay, c.cnt, c.expireDate, c.payGubun };
 
     Transaction tx(m_db);
     qint64 no = c.no;
@@ -310,18 +321,22 @@ qint64 CouponService::save(const CouponSale& input)
             if (oldExpiry < c.gdate) // the old coupons expired before this sale: their uses are gone
                 m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = ? WHERE Gono = ?"), { c.cnt, c.gono });
             else
-                m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = COALESCE(Jancount, 0) + ? WHERE Gono = ?"),
+                m_db.exec(
+                    QStringLiteral("UPDATE GoMast SET Jancount = COALESCE(Jancount, 0) + ? WHERE Gono = ?"),
                     { c.cnt, c.gono });
             if (oldExpiry < c.expireDate)
-                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE Gono = ?"), { c.expireDate, c.gono });
+                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE Gono = ?"),
+                    { c.expireDate, c.gono });
         } else {
             m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = COALESCE(Jancount, 0) + ? WHERE Gono = ?"),
                 { c.cnt, c.gono });
             if (!c.expireDate.isEmpty())
-                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE Gono = ?"), { c.expireDate, c.gono });
+                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE Gono = ?"),
+                    { c.expireDate, c.gono });
         }
     } else {
-        QSqlQuery old = m_db.exec(QStringLiteral("SELECT OutPay, Cnt, Gono FROM Inout3 WHERE No = ?"), { no });
+        QSqlQuery old
+            = m_db.exec(QStringLiteral("SELECT OutPay, Cnt, Gono FROM Inout3 WHERE No = ?"), { no });
         if (!old.next())
             throw DbError(QStringLiteral("쿠폰 판매 자료를 찾을 수 없습니다."));
         const qint64 oldPay = won(old.value(0));
@@ -329,14 +344,17 @@ qint64 CouponService::save(const CouponSale& input)
         c.gono = old.value(2).toString();
         QVariantList params = fields;
         params << no;
-        m_db.exec(QStringLiteral("UPDATE Inout3 SET GDate = ?, GMonth = ?, GWeek = ?, GTime = ?, SangPumName = ?, "
-                                 "OutPay = ?, Cnt = ?, ExpireDate = ?, PayGubun = ? WHERE No = ?"),
+        m_db.exec(
+            QStringLiteral("UPDATE Inout3 SET GDate = ?, GMonth = ?, GWeek = ?, GTime = ?, SangPumName = ?, "
+                           "OutPay = ?, Cnt = ?, ExpireDate = ?, PayGubun = ? WHERE No = ?"),
             params);
         const QString latest
-            = m_db.scalar(QStringLiteral("SELECT MAX(ExpireDate) FROM Inout3 WHERE Gono = ?"), { c.gono }).toString();
-        m_db.exec(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
-                                 "Outcount = COALESCE(Outcount, 0) + ?, Jancount = COALESCE(Jancount, 0) + ?, "
-                                 "ExpireDate = ? WHERE Gono = ?"),
+            = m_db.scalar(QStringLiteral("SELECT MAX(ExpireDate) FROM Inout3 WHERE Gono = ?"), { c.gono })
+                  .toString();
+        m_db.exec(
+            QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
+                           "Outcount = COALESCE(Outcount, 0) + ?, Jancount = COALESCE(Jancount, 0) + ?, "
+                           "ExpireDate = ? WHERE Gono = ?"),
             { c.outPay - oldPay, c.cnt - oldCnt, c.cnt - oldCnt, normalDate(latest), c.gono });
     }
     tx.commit();
@@ -352,8 +370,9 @@ void CouponService::remove(qint64 no)
     const QString gono = row.value(0).toString();
     const qint64 pay = won(row.value(1));
     const qint64 cnt = won(row.value(2));
-    m_db.exec(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, Outcount = COALESCE(Outcount, 0) - ?, "
-                             "Jancount = COALESCE(Jancount, 0) - ? WHERE Gono = ?"),
+    m_db.exec(QStringLiteral(
+                  "UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, Outcount = COALESCE(Outcount, 0) - ?, "
+                  "Jancount = COALESCE(Jancount, 0) - ? WHERE Gono = ?"),
         { pay, cnt, cnt, gono });
     m_db.exec(QStringLiteral("DELETE FROM Inout3 WHERE No = ?"), { no });
     tx.commit();

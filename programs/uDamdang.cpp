@@ -7,11 +7,12 @@ TFrmDamdang* FrmDamdang = nullptr;
 
 TFrmDamdang::TFrmDamdang(TDm& dm, QWidget* parent)
     : CatalogWindow(dm.DbDamdang,
-          { QStringLiteral("DamdangNo"), QStringLiteral("DamdangName"), QStringLiteral("Tel1"), QStringLiteral("Tel2"),
-              QStringLiteral("Tel3"), QStringLiteral("Juno"), QStringLiteral("BirthDay"), QStringLiteral("Em"),
-              QStringLiteral("yBirthDay"), QStringLiteral("Post1"), QStringLiteral("Juso1"), QStringLiteral("Juso2"),
-              QStringLiteral("Pay") },
-          parent)
+        { QStringLiteral("DamdangNo"), QStringLiteral("DamdangName"), QStringLiteral("Tel1"),
+            QStringLiteral("Tel2"), QStringLiteral("Tel3"), QStringLiteral("Juno"),
+            QStringLiteral("BirthDay"), QStringLiteral("Em"), QStringLiteral("yBirthDay"),
+            QStringLiteral("Post1"), QStringLiteral("Juso1"), QStringLiteral("Juso2"),
+            QStringLiteral("Pay") },
+        parent)
     , m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmDamdang"));

@@ -8,10 +8,13 @@
 #include "widgets/dateedit.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFrmDamdangInput* FrmDamdangInput = nullptr;
@@ -124,6 +127,15 @@ bool TFrmDamdangInput::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edtJuno && event->type() == QEvent::FocusOut)
         edtJunoExit();
+    // Enter leaves the box as well: a valid number goes on to the calendar list.
+    if (watched == edtJuno && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+            && CheckJuno(edtJuno->text(), ProgramClock().today()).valid) {
+            edtJunoExit();
+            return true;
+        }
+    }
     return EntryDialog::eventFilter(watched, event);
 }
 

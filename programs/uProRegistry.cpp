@@ -27,7 +27,8 @@ QString timeText(const QLineEdit* box)
 }
 } // namespace
 
-TFrmProRegistry::TFrmProRegistry(TDm& dm, const Registration& registration, const Clock& clock, QWidget* parent)
+TFrmProRegistry::TFrmProRegistry(
+    TDm& dm, const Registration& registration, const Clock& clock, QWidget* parent)
     : EntryDialog(parent)
     , m_dm(dm)
     , m_clock(clock)
@@ -141,7 +142,8 @@ TFrmProRegistry::TFrmProRegistry(TDm& dm, const Registration& registration, cons
     edtMiPay->setText(WonText(m_reg.miPay));
 
     for (QWidget* w : { static_cast<QWidget*>(edtProgramName), static_cast<QWidget*>(edtDamdangName),
-             static_cast<QWidget*>(dtStartDate), static_cast<QWidget*>(edtOutpay), static_cast<QWidget*>(edtInPay) })
+             static_cast<QWidget*>(dtStartDate), static_cast<QWidget*>(edtOutpay),
+             static_cast<QWidget*>(edtInPay) })
         w->installEventFilter(this);
     connect(dtStartDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { setEndFromStart(); });
     connect(dtStartDate->calendarWidget(), &QCalendarWidget::activated, this, [this] { setEndFromStart(); });

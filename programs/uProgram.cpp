@@ -7,9 +7,9 @@ TFrmProgram* FrmProgram = nullptr;
 
 TFrmProgram::TFrmProgram(TDm& dm, QWidget* parent)
     : CatalogWindow(dm.DbProgram,
-          { QStringLiteral("ProgramName"), QStringLiteral("Pay"), QStringLiteral("Daesang"), QStringLiteral("Gubun"),
-              QStringLiteral("Week"), QStringLiteral("ProgramTime") },
-          parent)
+        { QStringLiteral("ProgramName"), QStringLiteral("Pay"), QStringLiteral("Daesang"),
+            QStringLiteral("Gubun"), QStringLiteral("Week"), QStringLiteral("ProgramTime") },
+        parent)
     , m_dm(dm)
 {
     setObjectName(QStringLiteral("FrmProgram"));

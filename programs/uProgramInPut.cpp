@@ -25,7 +25,8 @@ struct Pair {
 };
 const Pair kPairs[] = {
     { &TFrmProgramInPut::edtGubunCode, &TFrmProgramInPut::edtGubun, &TDm::DbGubun, "GubunCode", "Gubun" },
-    { &TFrmProgramInPut::edtDaesangCode, &TFrmProgramInPut::edtDaesang, &TDm::DbDaesang, "DaesangCode", "Daesang" },
+    { &TFrmProgramInPut::edtDaesangCode, &TFrmProgramInPut::edtDaesang, &TDm::DbDaesang, "DaesangCode",
+        "Daesang" },
     { &TFrmProgramInPut::edtTimeCode, &TFrmProgramInPut::edtProgramTime, &TDm::DbProgramTime, "TimeCode",
         "ProgramTime" },
     { &TFrmProgramInPut::edtWeekCode, &TFrmProgramInPut::edtWeek, &TDm::DbWeek, "WeekCode", "Week" },
@@ -92,7 +93,8 @@ TFrmProgramInPut::TFrmProgramInPut(TDm& dm, QWidget* parent)
     addRow(QStringLiteral("프로그램 기간"), edtTimeCode, edtProgramTime);
     addRow(QStringLiteral("프로그램 요일"), edtWeekCode, edtWeek);
     addRow(QStringLiteral("프로그램 금액"), edtPay);
-    auto* hint = new QLabel(QStringLiteral("<- 왼쪽 입력란에서\r\n     엔터하면 선택할 \r\n     수 있습니다."), this);
+    auto* hint = new QLabel(
+        QStringLiteral("<- 왼쪽 입력란에서\r\n     엔터하면 선택할 \r\n     수 있습니다."), this);
     form->addWidget(hint, 2, 3, 4, 1);
     form->addWidget(lstPick, 0, 4, row, 1);
     lstPick->setMinimumWidth(220);
@@ -138,8 +140,8 @@ void TFrmProgramInPut::openPick(QLineEdit* codeBox)
 {
     for (const Pair& p : kPairs)
         if (this->*p.code == codeBox)
-            lstPick->open(m_dm.*p.table, { QString::fromLatin1(p.codeField), QString::fromLatin1(p.nameField) },
-                codeBox);
+            lstPick->open(m_dm.*p.table,
+                { QString::fromLatin1(p.codeField), QString::fromLatin1(p.nameField) }, codeBox);
 }
 
 void TFrmProgramInPut::pick(Dataset* set)

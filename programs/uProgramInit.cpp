@@ -31,8 +31,8 @@ struct ListText {
 const ListText kLists[4] = {
     { "프로그램 분류", "GubunCode", "Gubun", "프로그램 분류", "프로그램명을 입력하세요", "프로그램 분류",
         "프로그램명을 입력하세요", "프로그램이 삭제 됩니다.\r\r 삭제할까요?" },
-    { "프로그램 대상", "DaesangCode", "Daesang", "프로그램 대상", "프로그램 대상을 입력하세요", "프로그램 대상",
-        "프로그램 대상을 입력하세요", "대상이 삭제 됩니다.\r\r 삭제할까요?" },
+    { "프로그램 대상", "DaesangCode", "Daesang", "프로그램 대상", "프로그램 대상을 입력하세요",
+        "프로그램 대상", "프로그램 대상을 입력하세요", "대상이 삭제 됩니다.\r\r 삭제할까요?" },
     { "프로그램 기간", "TimeCode", "ProgramTime", "프로그램 기간", "프로그램 기간(숫자만)을 입력하세요",
         "프로그램 기간", "프로그램 기간을 입력하세요", "기간이 삭제 됩니다.\r\r 삭제할까요?" },
     { "프로그램 요일", "WeekCode", "Week", "이용 요일", "이용가능한 요일을 입력하세요", "이용 요일",
@@ -101,7 +101,8 @@ bool TFrmProgramInit::askValue(List list, bool adding, QString& value)
     const int size = set->fieldSize(u(t.valueField));
     for (;;) {
         bool ok = false;
-        value = InputBox(adding ? u(t.addTitle) : u(t.editTitle), adding ? u(t.addPrompt) : u(t.editPrompt), value, &ok);
+        value = InputBox(
+            adding ? u(t.addTitle) : u(t.editTitle), adding ? u(t.addPrompt) : u(t.editPrompt), value, &ok);
         if (!ok)
             return false;
         QString message;

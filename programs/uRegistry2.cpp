@@ -7,10 +7,12 @@
 #include "widgets/dateedit.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TFrmRegistry2* FrmRegistry2 = nullptr;

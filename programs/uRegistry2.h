@@ -14,7 +14,8 @@ class TDm;
 class TFrmRegistry2 : public EntryDialog {
     Q_OBJECT
 public:
-    TFrmRegistry2(TDm& dm, const CouponSale& sale, const Clock& clock = ProgramClock(), QWidget* parent = nullptr);
+    TFrmRegistry2(
+        TDm& dm, const CouponSale& sale, const Clock& clock = ProgramClock(), QWidget* parent = nullptr);
 
     QLineEdit* edtGono = nullptr;
     QLineEdit* edtName = nullptr;

@@ -27,8 +27,8 @@ private Q_SLOTS:
 
 namespace {
 
-void periodMemberRow(DbFixture& f, const QString& start, const QString& end, const QString& sTime,
-    const QString& eTime)
+void periodMemberRow(
+    DbFixture& f, const QString& start, const QString& end, const QString& sTime, const QString& eTime)
 {
     f.member(u"100"_s, u"홍길동"_s, u"기간회원"_s);
     f.set(u"100"_s, u"StartDate"_s, start);
@@ -38,7 +38,8 @@ void periodMemberRow(DbFixture& f, const QString& start, const QString& end, con
     f.set(u"100"_s, u"Incount"_s, 5);
 }
 
-void registration(DbFixture& f, const QString& gono, const QString& start, const QString& end, const QString& week)
+void registration(
+    DbFixture& f, const QString& gono, const QString& start, const QString& end, const QString& week)
 {
     f.db.exec(u"INSERT INTO Registry (Gono, Name, StartDate, EndDate, Week) VALUES (?, '홍길동', ?, ?, ?)"_s,
         { gono, start, end, week });
@@ -51,7 +52,8 @@ void setup(DbFixture& f, bool repeatVisits)
 
 void visit(DbFixture& f, const QString& gono, const QString& date)
 {
-    f.db.exec(u"INSERT INTO Visit (Gono, Name, Incount, InDate) VALUES (?, '홍길동', 1, ?)"_s, { gono, date });
+    f.db.exec(
+        u"INSERT INTO Visit (Gono, Name, Incount, InDate) VALUES (?, '홍길동', 1, ?)"_s, { gono, date });
 }
 
 } // namespace
@@ -75,47 +77,51 @@ void TestCheckIn::periodMember_data()
     const QString welcome = u"홍길동 회원님 환영합니다."_s;
     const QString member = u"홍길동 회원님"_s;
     const int OK = int(VisitSound::OK);
-    QTest::newRow("last day of the period") << kWed << QTime(10, 0) << u"2024-06-12"_s << u""_s << u""_s
-                                            << u"2024-03-01"_s << u"월수금"_s << u""_s << false << 5
-                                            << u"홍길동 회원님 0일 남았습니다."_s << u""_s << OK;
-    QTest::newRow("the day after") << kWed << QTime(10, 0) << u"2024-06-11"_s << u""_s << u""_s << u"2024-03-01"_s
-                                   << u"월수금"_s << u""_s << false << 1 << member << u"이용할 수 없는 기간입니다."_s
-                                   << int(VisitSound::NO3);
-    QTest::newRow("7 days left: welcome") << kWed << QTime(23, 59) << u"2024-06-19"_s << u""_s << u""_s
-                                          << u"2024-03-01"_s << u"월수금"_s << u""_s << false << 5 << welcome << u""_s
-                                          << OK;
-    QTest::newRow("6 days left: countdown") << kWed << QTime(0, 1) << u"2024-06-18"_s << u""_s << u""_s
-                                            << u"2024-03-01"_s << u"월수금"_s << u""_s << false << 5
-                                            << u"홍길동 회원님 6일 남았습니다."_s << u""_s << OK;
-    QTest::newRow("18:00 within 09:00-18:00") << kWed << QTime(18, 0, 59) << u"2024-12-31"_s << u"09:00"_s
-                                              << u"18:00"_s << u"2024-03-01"_s << u"월수금"_s << u""_s << false << 5
-                                              << welcome << u""_s << OK;
-    QTest::newRow("18:01 after 09:00-18:00") << kWed << QTime(18, 1) << u"2024-12-31"_s << u"09:00"_s << u"18:00"_s
-                                             << u"2024-03-01"_s << u"월수금"_s << u""_s << false << 3 << member
-                                             << u"이용할 수 없는 시간입니다. "_s << int(VisitSound::NO4);
-    QTest::newRow("08:59 before 09:00-18:00") << kWed << QTime(8, 59) << u"2024-12-31"_s << u"09:00"_s << u"18:00"_s
-                                              << u"2024-03-01"_s << u"월수금"_s << u""_s << false << 3 << member
-                                              << u"이용할 수 없는 시간입니다. "_s << int(VisitSound::NO4);
+    QTest::newRow("last day of the period")
+        << kWed << QTime(10, 0) << u"2024-06-12"_s << u""_s << u""_s << u"2024-03-01"_s << u"월수금"_s
+        << u""_s << false << 5 << u"홍길동 회원님 0일 남았습니다."_s << u""_s << OK;
+    QTest::newRow("the day after") << kWed << QTime(10, 0) << u"2024-06-11"_s << u""_s << u""_s
+                                   << u"2024-03-01"_s << u"월수금"_s << u""_s << false << 1 << member
+                                   << u"이용할 수 없는 기간입니다."_s << int(VisitSound::NO3);
+    QTest::newRow("7 days left: welcome")
+        << kWed << QTime(23, 59) << u"2024-06-19"_s << u""_s << u""_s << u"2024-03-01"_s << u"월수금"_s
+        << u""_s << false << 5 << welcome << u""_s << OK;
+    QTest::newRow("6 days left: countdown")
+        << kWed << QTime(0, 1) << u"2024-06-18"_s << u""_s << u""_s << u"2024-03-01"_s << u"월수금"_s << u""_s
+        << false << 5 << u"홍길동 회원님 6일 남았습니다."_s << u""_s << OK;
+    QTest::newRow("18:00 within 09:00-18:00")
+        << kWed << QTime(18, 0, 59) << u"2024-12-31"_s << u"09:00"_s << u"18:00"_s << u"2024-03-01"_s
+        << u"월수금"_s << u""_s << false << 5 << welcome << u""_s << OK;
+    QTest::newRow("18:01 after 09:00-18:00")
+        << kWed << QTime(18, 1) << u"2024-12-31"_s << u"09:00"_s << u"18:00"_s << u"2024-03-01"_s
+        << u"월수금"_s << u""_s << false << 3 << member << u"이용할 수 없는 시간입니다. "_s
+        << int(VisitSound::NO4);
+    QTest::newRow("08:59 before 09:00-18:00")
+        << kWed << QTime(8, 59) << u"2024-12-31"_s << u"09:00"_s << u"18:00"_s << u"2024-03-01"_s
+        << u"월수금"_s << u""_s << false << 3 << member << u"이용할 수 없는 시간입니다. "_s
+        << int(VisitSound::NO4);
     QTest::newRow("empty end time admits at any hour")
-        << kWed << QTime(23, 30) << u"2024-12-31"_s << u"09:00"_s << u""_s << u"2024-03-01"_s << u"월수금"_s << u""_s
-        << false << 5 << welcome << u""_s << OK;
-    QTest::newRow("Tuesday refused for 월수금") << kWed.addDays(-1) << QTime(10, 0) << u"2024-12-31"_s << u""_s
-                                               << u""_s << u"2024-03-01"_s << u"월수금"_s << u""_s << false << 4
-                                               << member << u"이용하실 수 없는 요일입니다."_s << int(VisitSound::NO5);
+        << kWed << QTime(23, 30) << u"2024-12-31"_s << u"09:00"_s << u""_s << u"2024-03-01"_s << u"월수금"_s
+        << u""_s << false << 5 << welcome << u""_s << OK;
+    QTest::newRow("Tuesday refused for 월수금")
+        << kWed.addDays(-1) << QTime(10, 0) << u"2024-12-31"_s << u""_s << u""_s << u"2024-03-01"_s
+        << u"월수금"_s << u""_s << false << 4 << member << u"이용하실 수 없는 요일입니다."_s
+        << int(VisitSound::NO5);
     QTest::newRow("registration not current is ignored")
         << kWed << QTime(10, 0) << u"2024-12-31"_s << u""_s << u""_s << u"2024-07-01"_s << u"월화수목금토일"_s
         << u""_s << false << 4 << member << u"이용하실 수 없는 요일입니다."_s << int(VisitSound::NO5);
-    QTest::newRow("second visit refused") << kWed << QTime(10, 0) << u"2024-12-31"_s << u""_s << u""_s
-                                          << u"2024-03-01"_s << u"월수금"_s << u"2024-06-12"_s << false << 2 << member
-                                          << u"오늘은 이용하셨습니다. "_s << int(VisitSound::NO2);
+    QTest::newRow("second visit refused")
+        << kWed << QTime(10, 0) << u"2024-12-31"_s << u""_s << u""_s << u"2024-03-01"_s << u"월수금"_s
+        << u"2024-06-12"_s << false << 2 << member << u"오늘은 이용하셨습니다. "_s << int(VisitSound::NO2);
     QTest::newRow("second visit with 일일중복방문 허용")
         << kWed << QTime(10, 0) << u"2024-12-31"_s << u""_s << u""_s << u"2024-03-01"_s << u"월수금"_s
         << u"2024-06-12"_s << true << 5 << welcome << u""_s << OK;
     QTest::newRow("a visit dated ahead does not count as today")
         << kWed << QTime(10, 0) << u"2024-12-31"_s << u""_s << u""_s << u"2024-03-01"_s << u"월수금"_s
         << u"2024-06-20"_s << false << 5 << welcome << u""_s << OK;
-    QTest::newRow("yesterday's visit") << kWed << QTime(10, 0) << u"2024-12-31"_s << u""_s << u""_s << u"2024-03-01"_s
-                                       << u"월수금"_s << u"2024-06-11"_s << false << 5 << welcome << u""_s << OK;
+    QTest::newRow("yesterday's visit")
+        << kWed << QTime(10, 0) << u"2024-12-31"_s << u""_s << u""_s << u"2024-03-01"_s << u"월수금"_s
+        << u"2024-06-11"_s << false << 5 << welcome << u""_s << OK;
 }
 
 void TestCheckIn::periodMember()
@@ -166,8 +172,9 @@ void TestCheckIn::admittedVisitIsWritten()
     const CheckInResult r = CheckInService(f.db, clock).checkInPeriodMember(u"100"_s);
     QVERIFY(r.admitted);
     QVERIFY(r.clothRental);
-    QSqlQuery q = f.db.exec(u"SELECT Gono, Name, Incount, InDate, InMonth, InTime, InWeek FROM Visit WHERE No = ?"_s,
-        { r.visitNo });
+    QSqlQuery q
+        = f.db.exec(u"SELECT Gono, Name, Incount, InDate, InMonth, InTime, InWeek FROM Visit WHERE No = ?"_s,
+            { r.visitNo });
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), u"100"_s);
     QCOMPARE(q.value(1).toString(), u"홍길동"_s);
@@ -190,17 +197,19 @@ void TestCheckIn::couponMember_data()
     QTest::addColumn<QString>("line2");
     QTest::addColumn<qint64>("remaining");
     QTest::addColumn<int>("sound");
-    QTest::newRow("no expiry") << qint64(5) << u""_s << u""_s << false << 3 << u""_s << qint64(4) << int(VisitSound::OK);
-    QTest::newRow("expires today") << qint64(5) << u"2024-06-12"_s << u""_s << false << 3 << u""_s << qint64(4)
-                                   << int(VisitSound::OK);
+    QTest::newRow("no expiry") << qint64(5) << u""_s << u""_s << false << 3 << u""_s << qint64(4)
+                               << int(VisitSound::OK);
+    QTest::newRow("expires today") << qint64(5) << u"2024-06-12"_s << u""_s << false << 3 << u""_s
+                                   << qint64(4) << int(VisitSound::OK);
     QTest::newRow("expired yesterday") << qint64(5) << u"2024-06-11"_s << u""_s << false << 1
                                        << u"이용 하실 수 없습니다."_s << qint64(5) << int(VisitSound::NO1);
     QTest::newRow("no uses left") << qint64(0) << u""_s << u""_s << false << 1 << u"이용 하실 수 없습니다."_s
                                   << qint64(0) << int(VisitSound::NO1);
-    QTest::newRow("expiry that is no date") << qint64(2) << u"미정"_s << u""_s << false << 3 << u""_s << qint64(1)
-                                            << int(VisitSound::OK);
-    QTest::newRow("second visit refused") << qint64(5) << u""_s << u"2024-06-12"_s << false << 2
-                                          << u"오늘은 이미 이용하셨습니다."_s << qint64(5) << int(VisitSound::NO2);
+    QTest::newRow("expiry that is no date")
+        << qint64(2) << u"미정"_s << u""_s << false << 3 << u""_s << qint64(1) << int(VisitSound::OK);
+    QTest::newRow("second visit refused")
+        << qint64(5) << u""_s << u"2024-06-12"_s << false << 2 << u"오늘은 이미 이용하셨습니다."_s
+        << qint64(5) << int(VisitSound::NO2);
     QTest::newRow("second visit allowed, a second use")
         << qint64(5) << u""_s << u"2024-06-12"_s << true << 3 << u""_s << qint64(4) << int(VisitSound::OK);
 }
@@ -274,20 +283,21 @@ void TestCheckIn::locker_data()
                                             << u"라카 번호  : 12"_s << expired << true << NO6;
     QTest::newRow("period, ends today") << false << u"남"_s << u"Raca"_s << true << u"2024-06-12"_s
                                         << u"라카 번호  : 12"_s << periodLine3 << false << OK;
-    QTest::newRow("period, empty end date") << false << u"남"_s << u"Raca"_s << true << u""_s << u"라카 번호  : 12"_s
-                                            << periodLine3 << false << OK;
-    QTest::newRow("period, locker in the other table") << false << u"남"_s << u"Raca1"_s << true << u"2024-06-11"_s
-                                                       << u"라카 번호  : 12"_s << periodLine3 << false << OK;
+    QTest::newRow("period, empty end date") << false << u"남"_s << u"Raca"_s << true << u""_s
+                                            << u"라카 번호  : 12"_s << periodLine3 << false << OK;
+    QTest::newRow("period, locker in the other table")
+        << false << u"남"_s << u"Raca1"_s << true << u"2024-06-11"_s << u"라카 번호  : 12"_s << periodLine3
+        << false << OK;
     QTest::newRow("period, sex unknown") << false << u""_s << u"Raca"_s << true << u"2024-06-11"_s
                                          << u"라카 번호  : 12"_s << periodLine3 << false << OK;
     QTest::newRow("coupon, expired") << true << u"남"_s << u"Raca"_s << true << u"2024-06-11"_s << expired
                                      << couponLine3 << true << NO6;
-    QTest::newRow("coupon, valid") << true << u"여"_s << u"Raca1"_s << true << u"2024-07-11"_s << u"라카 번호 : 12"_s
-                                   << couponLine3 << false << OK;
-    QTest::newRow("coupon, not rented") << true << u"남"_s << u"Raca"_s << false << u"2024-06-11"_s << u""_s
-                                        << couponLine3 << false << OK;
-    QTest::newRow("coupon, sex unknown") << true << u"x"_s << u"Raca"_s << true << u"2024-06-11"_s << u""_s
-                                         << couponLine3 << false << OK;
+    QTest::newRow("coupon, valid") << true << u"여"_s << u"Raca1"_s << true << u"2024-07-11"_s
+                                   << u"라카 번호 : 12"_s << couponLine3 << false << OK;
+    QTest::newRow("coupon, not rented")
+        << true << u"남"_s << u"Raca"_s << false << u"2024-06-11"_s << u""_s << couponLine3 << false << OK;
+    QTest::newRow("coupon, sex unknown")
+        << true << u"x"_s << u"Raca"_s << true << u"2024-06-11"_s << u""_s << couponLine3 << false << OK;
 }
 
 void TestCheckIn::locker()
@@ -312,8 +322,9 @@ void TestCheckIn::locker()
     }
     f.set(u"100"_s, u"Sex"_s, sex);
     f.set(u"100"_s, u"RacaNo"_s, u"12"_s);
-    f.db.exec(u"INSERT INTO %1 (RacaNo, Gono, Name, sDate, eDate, Status) VALUES (12, '100', '홍길동', '2024-01-01', ?, ?)"_s
-                  .arg(table),
+    f.db.exec(
+        u"INSERT INTO %1 (RacaNo, Gono, Name, sDate, eDate, Status) VALUES (12, '100', '홍길동', '2024-01-01', ?, ?)"_s
+            .arg(table),
         { eDate, rented });
     FixedClock clock(QDateTime(kWed, QTime(10, 0)));
     CheckInService s(f.db, clock);
@@ -348,7 +359,8 @@ void TestCheckIn::databaseErrorChangesNothing()
     f.failOn(failingTable, failingTable == u"Visit"_s ? u"INSERT"_s : u"UPDATE"_s);
     FixedClock clock(QDateTime(kWed, QTime(10, 0)));
     CheckInService s(f.db, clock);
-    QVERIFY_THROWS_EXCEPTION(DbError, coupon ? s.checkInCouponMember(u"100"_s) : s.checkInPeriodMember(u"100"_s));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, coupon ? s.checkInCouponMember(u"100"_s) : s.checkInPeriodMember(u"100"_s));
     QCOMPARE(f.count(u"Visit"_s, u"100"_s), 0);
     QCOMPARE(f.get(u"100"_s, u"Incount"_s).toInt(), 5);
     QCOMPARE(f.get(u"100"_s, u"Jancount"_s).toInt(), 3);

@@ -23,6 +23,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Closes a window a failed check left open, so the test goes on.
+struct CloseAtEnd {
+    QDialog* dialog;
+    ~CloseAtEnd()
+    {
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+};
+
 // Records what would have been played.
 class RecordingPlayer : public VoicePlayer {
 public:
@@ -58,15 +68,19 @@ struct Env {
     }
     void periodMember(const QString& start, const QString& end)
     {
-        program.db.exec(u"INSERT INTO GoMast (Gono, Name, Gubun, StartDate, EndDate, StartTime, EndTime, Incount, Sex, "
-                        "RacaNo) VALUES ('0001', '홍길동', '기간회원', ?, ?, '', '', 0, '남', '')"_s,
+        program.db.exec(
+            u"INSERT INTO GoMast (Gono, Name, Gubun, StartDate, EndDate, StartTime, EndTime, Incount, Sex, "
+            "RacaNo) VALUES ('0001', '홍길동', '기간회원', ?, ?, '', '', 0, '남', '')"_s,
             { start, end });
         program.db.exec(u"INSERT INTO Registry (Gono, Name, StartDate, EndDate, Week) "
                         "VALUES ('0001', '홍길동', ?, ?, '월수금')"_s,
             { start, end });
     }
     int visits() { return program.db.scalar(u"SELECT COUNT(*) FROM Visit"_s).toInt(); }
-    QString soundPath(const char* name) { return QDir(ProgramDir()).filePath(u"sound/"_s + QLatin1String(name)); }
+    QString soundPath(const char* name)
+    {
+        return QDir(ProgramDir()).filePath(u"sound/"_s + QLatin1String(name));
+    }
 };
 
 bool isRed(const QLabel* label)
@@ -103,6 +117,7 @@ void TestVisitWindows::periodMemberAdmitted()
     bool checked = false;
     onModal([&](QWidget* w) {
         auto* v = qobject_cast<TFrmVisit*>(w);
+        CloseAtEnd guard { v };
         QVERIFY(v);
         QCOMPARE(v->windowTitle(), u"방문 체크"_s);
         QCOMPARE(v->size(), QSize(470, 299));
@@ -112,7 +127,7 @@ void TestVisitWindows::periodMemberAdmitted()
         QCOMPARE(v->rxLabel3->text(), u"기간 만료일 : 2024-06-14"_s);
         QCOMPARE(v->Rxlabel4->text(), u"대여"_s);
         QVERIFY(!isRed(v->rxLabel3));
-        QCOMPARE(QApplication::focusWidget(), v->Edit1);
+        QCOMPARE(v->focusWidget(), v->Edit1);
         QTest::keyClick(v->Edit1, Qt::Key_Return);
         checked = true;
     });
@@ -136,6 +151,7 @@ void TestVisitWindows::periodMemberRefusedOnTuesday()
     bool checked = false;
     onModal([&](QWidget* w) {
         auto* v = qobject_cast<TFrmVisit*>(w);
+        CloseAtEnd guard { v };
         QVERIFY(v);
         QCOMPARE(v->rxLabel1->text(), u"홍길동 회원님"_s);
         QCOMPARE(v->rxLabel2->text(), u"이용하실 수 없는 요일입니다."_s);
@@ -156,7 +172,8 @@ void TestVisitWindows::invalidPeriodDatesNeverOpenTheWindow_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("start") << u" "_s << u"2024-12-31"_s
                            << u"등록된 프로그램이 없거나.\r\r회원의 시작일에 문제가 있습니다."_s;
-    QTest::newRow("end") << u"2024-03-01"_s << u""_s << u"등록된 프로그램이 없거나.\r\r회원의 종료일에 문제가 있습니다."_s;
+    QTest::newRow("end") << u"2024-03-01"_s << u""_s
+                         << u"등록된 프로그램이 없거나.\r\r회원의 종료일에 문제가 있습니다."_s;
 }
 
 void TestVisitWindows::invalidPeriodDatesNeverOpenTheWindow()
@@ -179,11 +196,13 @@ void TestVisitWindows::couponMember()
     Env env;
     env.program.db.exec(u"INSERT INTO GoMast (Gono, Name, Gubun, Jancount, Incount, Sex, RacaNo) "
                         "VALUES ('0002', '성춘향', '쿠폰회원', 1, 0, '여', '7')"_s);
-    env.program.db.exec(u"INSERT INTO Raca1 (RacaNo, Gono, Name, eDate, Status) VALUES (7, '0002', '성춘향', '2024-06-11', 1)"_s);
+    env.program.db.exec(
+        u"INSERT INTO Raca1 (RacaNo, Gono, Name, eDate, Status) VALUES (7, '0002', '성춘향', '2024-06-11', 1)"_s);
     TDm& dm = env.open();
     bool checked = false;
     onModal([&](QWidget* w) {
         auto* v = qobject_cast<TFrmVisit2*>(w);
+        CloseAtEnd guard { v };
         QVERIFY(v);
         QCOMPARE(v->windowTitle(), u"쿠폰 회원 방문체크"_s);
         QCOMPARE(v->rxLabel1->text(), u"성춘향 회원님 환영합니다."_s);
@@ -202,6 +221,7 @@ void TestVisitWindows::couponMember()
     env.clock.set(QDate(2024, 6, 13));
     onModal([&](QWidget* w) {
         auto* v = qobject_cast<TFrmVisit2*>(w);
+        CloseAtEnd guard { v };
         QVERIFY(v);
         QCOMPARE(v->rxLabel2->text(), u"이용 하실 수 없습니다."_s);
         QTest::keyClick(v->Edit1, Qt::Key_Return);
@@ -277,6 +297,7 @@ void TestVisitWindows::settingsKeptAndVoiceOff()
     // Ticked: the next check-in is silent.
     onModal([](QWidget* w) {
         auto* v = qobject_cast<TFrmVisit*>(w);
+        CloseAtEnd guard { v };
         QVERIFY(v && v->CheckSound->isChecked());
         QCOMPARE(v->edtCloseSec->value(), 9);
         QCOMPARE(v->rxLabel1->text(), u"홍길동 회원님 환영합니다."_s);
@@ -331,10 +352,12 @@ void TestVisitWindows::databaseErrorLeavesMemberUnchanged()
         u"CREATE TRIGGER fail BEFORE INSERT ON Visit BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s);
     TDm& dm = env.open();
     env.prompter.expect(Answer::Ok);
-    onModal([](QWidget* w) {
-        if (auto* v = qobject_cast<TFrmVisit*>(w))
-            v->accept();
-    }, 200);
+    onModal(
+        [](QWidget* w) {
+            if (auto* v = qobject_cast<TFrmVisit*>(w))
+                v->accept();
+        },
+        200);
     CheckInMember(nullptr, dm, true);
     QVERIFY(env.prompter.allUsed());
     QCOMPARE(env.prompter.shown().at(0).kind, MsgKind::Error);

@@ -37,27 +37,33 @@ struct DbFixture {
 
     void member(const QString& gono, const QString& name, const QString& gubun)
     {
-        db.exec(QStringLiteral("INSERT INTO GoMast (Gono, Name, Gubun, OutPay, MiPay, Incount, Outcount, Jancount) "
-                               "VALUES (?, ?, ?, 0, 0, 0, 0, 0)"),
+        db.exec(QStringLiteral(
+                    "INSERT INTO GoMast (Gono, Name, Gubun, OutPay, MiPay, Incount, Outcount, Jancount) "
+                    "VALUES (?, ?, ?, 0, 0, 0, 0, 0)"),
             { gono, name, gubun });
     }
     void set(const QString& gono, const QString& field, const QVariant& value)
     {
-        db.exec(QStringLiteral("UPDATE GoMast SET %1 = ? WHERE Gono = ?").arg(Database::quote(field)), { value, gono });
+        db.exec(QStringLiteral("UPDATE GoMast SET %1 = ? WHERE Gono = ?").arg(Database::quote(field)),
+            { value, gono });
     }
     QVariant get(const QString& gono, const QString& field) const
     {
-        return db.scalar(QStringLiteral("SELECT %1 FROM GoMast WHERE Gono = ?").arg(Database::quote(field)), { gono });
+        return db.scalar(
+            QStringLiteral("SELECT %1 FROM GoMast WHERE Gono = ?").arg(Database::quote(field)), { gono });
     }
     qint64 count(const QString& table, const QString& gono) const
     {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Gono = ?").arg(Database::quote(table)), { gono })
+        return db
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Gono = ?").arg(Database::quote(table)),
+                { gono })
             .toLongLong();
     }
     // Makes every statement of the kind fail inside the database, as a full disk would.
     void failOn(const QString& table, const QString& what)
     {
-        db.exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+        db.exec(QStringLiteral(
+            "CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
                     .arg(table, what));
     }
 };

@@ -27,6 +27,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Closes a window a failed check left open, so the test goes on.
+struct CloseAtEnd {
+    QDialog* dialog;
+    ~CloseAtEnd()
+    {
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+};
+
 struct Env {
     TestProgram program;
     std::unique_ptr<TDm> dm;
@@ -55,6 +65,13 @@ struct Env {
         return program.db.scalar(sql, params);
     }
 };
+
+// Types text as key presses carrying the characters (Hangul included).
+void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
 
 void pressEnter(QWidget* w)
 {
@@ -140,36 +157,40 @@ void TestProgramWindows::weekdayAndMonthValuesAreChecked()
     env.prompter.expectInput(QString(), false);
     QTest::mouseClick(window.editButton(TFrmProgramInit::Months), Qt::LeftButton);
     QVERIFY(env.prompter.allUsed());
-    QCOMPARE(env.prompter.inputs().at(env.prompter.inputs().size() - 2).prompt, u"프로그램 기간을 입력하세요"_s);
+    QCOMPARE(
+        env.prompter.inputs().at(env.prompter.inputs().size() - 2).prompt, u"프로그램 기간을 입력하세요"_s);
     QCOMPARE(env.scalar(u"SELECT ProgramTime FROM ProramTime"_s).toInt(), 3);
 }
 
 void TestProgramWindows::programEntryPicksBaseItems()
 {
     Env env;
-    env.program.db.exec(u"INSERT INTO Week (WeekCode, Week) VALUES ('0001', '월화수목금'), ('0002', '월수금')"_s);
+    env.program.db.exec(
+        u"INSERT INTO Week (WeekCode, Week) VALUES ('0001', '월화수목금'), ('0002', '월수금')"_s);
     env.program.db.exec(u"INSERT INTO ProramTime (TimeCode, ProgramTime) VALUES ('0001', 3)"_s);
-    env.program.db.exec(u"INSERT INTO Program (ProgramCode, ProgramName) VALUES ('0001', 'A'), ('0007', 'B')"_s);
+    env.program.db.exec(
+        u"INSERT INTO Program (ProgramCode, ProgramName) VALUES ('0001', 'A'), ('0007', 'B')"_s);
     TDm& dm = env.open();
     TFrmProgram window(dm);
     window.show();
     bool checked = false;
     onModal([&](QWidget* w) {
         auto* d = qobject_cast<TFrmProgramInPut*>(w);
+        CloseAtEnd guard { d };
         QVERIFY(d);
         QCOMPARE(d->edtProgramCode->text(), u"0008"_s);
-        QTest::keyClicks(d->edtProgramName, u"요가"_s);
+        typeText(d->edtProgramName, u"요가"_s);
         pressEnter(d->edtTimeCode);
         QVERIFY(d->lstPick->isVisible());
         QTest::keyClick(d->lstPick, Qt::Key_Return);
         QCOMPARE(d->edtTimeCode->text(), u"0001"_s);
         QCOMPARE(d->edtProgramTime->text(), u"3"_s);
-        QCOMPARE(QApplication::focusWidget(), d->edtWeekCode);
+        QCOMPARE(d->focusWidget(), d->edtWeekCode);
         QTest::keyClick(d->edtWeekCode, Qt::Key_Return);
         QTest::keyClick(d->lstPick, Qt::Key_Down);
         QTest::keyClick(d->lstPick, Qt::Key_Return);
         QCOMPARE(d->edtWeek->text(), u"월수금"_s);
-        QCOMPARE(QApplication::focusWidget(), d->edtPay);
+        QCOMPARE(d->focusWidget(), d->edtPay);
         // Esc in the list only hides it.
         pressEnter(d->edtGubunCode);
         QTest::keyClick(d->lstPick, Qt::Key_Escape);
@@ -204,9 +225,10 @@ void TestProgramWindows::programAmountMustBeANumber()
     bool checked = false;
     onModal([&](QWidget* w) {
         auto* d = qobject_cast<TFrmProgramInPut*>(w);
+        CloseAtEnd guard { d };
         QVERIFY(d);
         QCOMPARE(d->edtProgramCode->text(), u"0001"_s);
-        QTest::keyClicks(d->edtProgramName, u"필라테스"_s);
+        typeText(d->edtProgramName, u"필라테스"_s);
         d->edtPay->setText(u"12만원"_s);
         QTest::mouseClick(d->btnOk, Qt::LeftButton);
         QVERIFY(d->isVisible());
@@ -234,8 +256,9 @@ void TestProgramWindows::trainerEntry()
     bool checked = false;
     onModal([&](QWidget* w) {
         auto* d = qobject_cast<TFrmDamdangInput*>(w);
+        CloseAtEnd guard { d };
         QVERIFY(d);
-        QTest::keyClicks(d->edtDamdangName, u"김코치"_s);
+        typeText(d->edtDamdangName, u"김코치"_s);
         d->edtJuno->setFocus();
         QTest::keyClicks(d->edtJuno, u"850315"_s);
         QCOMPARE(d->edtJuno->text(), u"850315-"_s);
@@ -261,7 +284,8 @@ void TestProgramWindows::trainerEntry()
     QCOMPARE(q.value(4).toString(), u"2026-03-15"_s);
 
     // Cancelling a new trainer leaves the list as it was.
-    onModal([](QWidget* w) { QTest::mouseClick(static_cast<TFrmDamdangInput*>(w)->btnCancel, Qt::LeftButton); });
+    onModal(
+        [](QWidget* w) { QTest::mouseClick(static_cast<TFrmDamdangInput*>(w)->btnCancel, Qt::LeftButton); });
     QTest::mouseClick(window.btnAdd, Qt::LeftButton);
     QCOMPARE(env.scalar(u"SELECT COUNT(*) FROM DamDang"_s).toInt(), 16);
 }
@@ -269,7 +293,8 @@ void TestProgramWindows::trainerEntry()
 namespace {
 void periodMember(Env& env)
 {
-    env.program.db.exec(u"INSERT INTO GoMast (Gono, Name, Gubun, OutPay, MiPay) VALUES ('0001', '홍길동', '기간회원', 0, 0)"_s);
+    env.program.db.exec(
+        u"INSERT INTO GoMast (Gono, Name, Gubun, OutPay, MiPay) VALUES ('0001', '홍길동', '기간회원', 0, 0)"_s);
     env.program.db.exec(u"INSERT INTO Program (ProgramCode, ProgramName, Week, WeekCode, ProgramTime, Pay) "
                         "VALUES ('0001', '헬스 1개월', '월화수목금', '0001', 1, 100000)"_s);
     env.program.db.exec(u"INSERT INTO DamDang (DamdangNo, DamdangName) VALUES ('0003', '김코치')"_s);
@@ -285,6 +310,7 @@ void TestProgramWindows::registrationWindow()
     bool checked = false;
     onModal([&](QWidget* w) {
         auto* d = qobject_cast<TFrmProRegistry*>(w);
+        CloseAtEnd guard { d };
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), u"프로그램 등록"_s);
         QCOMPARE(d->edtGono->text(), u"0001"_s);
@@ -296,11 +322,11 @@ void TestProgramWindows::registrationWindow()
         QTest::keyClick(d->lstPick, Qt::Key_Return);
         QCOMPARE(d->edtProgramName->text(), u"헬스 1개월"_s);
         QCOMPARE(d->edtOutpay->text(), u"100,000"_s);
-        QCOMPARE(QApplication::focusWidget(), d->edtDamdangName);
+        QCOMPARE(d->focusWidget(), d->edtDamdangName);
         QTest::keyClick(d->edtDamdangName, Qt::Key_Return);
         QTest::keyClick(d->lstPick, Qt::Key_Return);
         QCOMPARE(d->edtDamdangName->text(), u"김코치"_s);
-        QCOMPARE(QApplication::focusWidget(), d->dtStartDate);
+        QCOMPARE(d->focusWidget(), d->dtStartDate);
         d->dtStartDate->setDateText(u"2024-01-31"_s);
         QTest::keyClick(d->dtStartDate, Qt::Key_Return);
         QCOMPARE(d->dtEndDate->dateText(), u"2024-02-28"_s);
@@ -315,8 +341,9 @@ void TestProgramWindows::registrationWindow()
     Register3(nullptr, dm);
     QVERIFY(checked);
     QVERIFY(env.prompter.allUsed());
-    QSqlQuery q = env.program.db.exec(u"SELECT ProgramCode, Week, DamdangNo, DamdangName, StartDate, EndDate, Outpay, "
-                                      "InPay, MiPay, GDate, GMonth, PayGubun FROM Registry WHERE Gono = '0001'"_s);
+    QSqlQuery q = env.program.db.exec(
+        u"SELECT ProgramCode, Week, DamdangNo, DamdangName, StartDate, EndDate, Outpay, "
+        "InPay, MiPay, GDate, GMonth, PayGubun FROM Registry WHERE Gono = '0001'"_s);
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), u"0001"_s);
     QCOMPARE(q.value(1).toString(), u"월화수목금"_s);
@@ -340,6 +367,7 @@ void TestProgramWindows::registrationWindow()
     // Edit: the amount from 100,000 to 80,000.
     onModal([&](QWidget* w) {
         auto* d = qobject_cast<TFrmProRegistry*>(w);
+        CloseAtEnd guard { d };
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), u"등록 내용 수정"_s);
         d->edtOutpay->setText(u"80,000"_s);
@@ -372,6 +400,7 @@ void TestProgramWindows::registrationRefusesBadInput()
     bool checked = false;
     onModal([&](QWidget* w) {
         auto* d = qobject_cast<TFrmProRegistry*>(w);
+        CloseAtEnd guard { d };
         QVERIFY(d);
         QTest::mouseClick(d->btnOk, Qt::LeftButton); // no start date
         QVERIFY(d->isVisible());
@@ -398,7 +427,8 @@ void TestProgramWindows::registrationEditNeedsTheRight()
     periodMember(env);
     env.program.db.exec(u"INSERT INTO Registry (Gono, Name, StartDate, EndDate, Outpay) "
                         "VALUES ('0001', '홍길동', '2024-01-01', '2024-03-31', 5000)"_s);
-    env.program.db.exec(u"INSERT INTO Inout3 (Gono, Name, GDate, OutPay, Cnt) VALUES ('0001', '홍길동', '2024-01-01', 1, 1)"_s);
+    env.program.db.exec(
+        u"INSERT INTO Inout3 (Gono, Name, GDate, OutPay, Cnt) VALUES ('0001', '홍길동', '2024-01-01', 1, 1)"_s);
     TDm& dm = env.open();
     dm.DbGomast->first();
     App::CurrentLevel = u"기능제한"_s;
@@ -423,11 +453,12 @@ void TestProgramWindows::couponSaleWindow()
     bool checked = false;
     onModal([&](QWidget* w) {
         auto* d = qobject_cast<TFrmRegistry2*>(w);
+        CloseAtEnd guard { d };
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), u"쿠폰 판매"_s);
         QCOMPARE(d->dtGDate->dateText(), u"2024-06-15"_s);
         QVERIFY(d->dtExpireDate->isEmpty());
-        QTest::keyClicks(d->edtSangPumName, u"10회 쿠폰"_s);
+        typeText(d->edtSangPumName, u"10회 쿠폰"_s);
         d->edtOutPay->setText(u"100,000"_s);
         d->edtCnt->setText(u"열번"_s);
         QTest::mouseClick(d->btnOk, Qt::LeftButton);

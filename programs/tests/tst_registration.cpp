@@ -122,7 +122,8 @@ void TestRegistration::overlappingRegistrationsGiveTheWholePeriod()
     QCOMPARE(m.outPay, 550000);
     QCOMPARE(m.miPay, 50000);
     QCOMPARE(f.count(u"Registry"_s, u"00000001"_s), 2);
-    QCOMPARE(f.db.scalar(u"SELECT GMonth FROM Registry WHERE StartDate = '2024-04-01'"_s).toString(), u"2024-04"_s);
+    QCOMPARE(f.db.scalar(u"SELECT GMonth FROM Registry WHERE StartDate = '2024-04-01'"_s).toString(),
+        u"2024-04"_s);
 
     // A period that has not begun yet: the member is not current.
     clock.set(QDate(2024, 2, 20));
@@ -204,12 +205,14 @@ void TestRegistration::deleteFollowsTheMemberKind_data()
     QTest::addColumn<QString>("status");
     QTest::newRow("period member keeps the other registration")
         << u"기간회원"_s << qint64(0) << u"2024-04-01"_s << u"2024-06-30"_s << u"True"_s;
-    QTest::newRow("general member") << u"일반회원"_s << qint64(0) << u"2024-03-01"_s << u"2024-06-30"_s << u"Anyall"_s;
-    QTest::newRow("coupon member with uses") << u"쿠폰회원"_s << qint64(3) << u"2024-03-01"_s << u"2024-06-30"_s
-                                             << u"True"_s;
+    QTest::newRow("general member") << u"일반회원"_s << qint64(0) << u"2024-03-01"_s << u"2024-06-30"_s
+                                    << u"Anyall"_s;
+    QTest::newRow("coupon member with uses")
+        << u"쿠폰회원"_s << qint64(3) << u"2024-03-01"_s << u"2024-06-30"_s << u"True"_s;
     QTest::newRow("coupon member without uses")
         << u"쿠폰회원"_s << qint64(0) << u"2024-03-01"_s << u"2024-06-30"_s << u"False"_s;
-    QTest::newRow("other kind unchanged") << u"특별"_s << qint64(0) << u"2024-03-01"_s << u"2024-06-30"_s << u"True"_s;
+    QTest::newRow("other kind unchanged")
+        << u"특별"_s << qint64(0) << u"2024-03-01"_s << u"2024-06-30"_s << u"True"_s;
 }
 
 void TestRegistration::deleteFollowsTheMemberKind()
@@ -265,14 +268,16 @@ void TestRegistration::couponSale_data()
     QTest::addColumn<QString>("newExpiry");
     QTest::addColumn<qint64>("jancount");
     QTest::addColumn<QString>("expiry");
-    QTest::newRow("old coupons expired before the sale")
-        << u"2024-05-31"_s << qint64(4) << u"2024-06-15"_s << u"2024-12-31"_s << qint64(10) << u"2024-12-31"_s;
+    QTest::newRow("old coupons expired before the sale") << u"2024-05-31"_s << qint64(4) << u"2024-06-15"_s
+                                                         << u"2024-12-31"_s << qint64(10) << u"2024-12-31"_s;
     QTest::newRow("old coupons still valid, later expiry")
-        << u"2024-07-31"_s << qint64(4) << u"2024-06-15"_s << u"2024-12-31"_s << qint64(14) << u"2024-12-31"_s;
-    QTest::newRow("old expiry later than the new one")
-        << u"2024-12-31"_s << qint64(4) << u"2024-06-15"_s << u"2024-09-30"_s << qint64(14) << u"2024-12-31"_s;
+        << u"2024-07-31"_s << qint64(4) << u"2024-06-15"_s << u"2024-12-31"_s << qint64(14)
+        << u"2024-12-31"_s;
+    QTest::newRow("old expiry later than the new one") << u"2024-12-31"_s << qint64(4) << u"2024-06-15"_s
+                                                       << u"2024-09-30"_s << qint64(14) << u"2024-12-31"_s;
     QTest::newRow("expiring on the sale date keeps its uses")
-        << u"2024-06-15"_s << qint64(4) << u"2024-06-15"_s << u"2024-12-31"_s << qint64(14) << u"2024-12-31"_s;
+        << u"2024-06-15"_s << qint64(4) << u"2024-06-15"_s << u"2024-12-31"_s << qint64(14)
+        << u"2024-12-31"_s;
     QTest::newRow("no old expiry") << u""_s << qint64(4) << u"2024-06-15"_s << u"2024-12-31"_s << qint64(14)
                                    << u"2024-12-31"_s;
     QTest::newRow("no new expiry keeps the old one")
@@ -302,8 +307,8 @@ void TestRegistration::couponSale()
     QCOMPARE(m.expireDate, expiry);
     QCOMPARE(m.outcount, 30);
     QCOMPARE(m.outPay, 250000);
-    QSqlQuery q = f.db.exec(u"SELECT GDate, GMonth, GWeek, GTime, Cnt, ExpireDate, PayGubun FROM Inout3 WHERE No = ?"_s,
-        { no });
+    QSqlQuery q = f.db.exec(
+        u"SELECT GDate, GMonth, GWeek, GTime, Cnt, ExpireDate, PayGubun FROM Inout3 WHERE No = ?"_s, { no });
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), saleDate);
     QCOMPARE(q.value(1).toString(), saleDate.left(7));
@@ -320,8 +325,10 @@ void TestRegistration::couponEditAndDelete()
     FixedClock clock(QDateTime(QDate(2024, 6, 15), QTime(9, 0)));
     f.member(u"1"_s, u"홍길동"_s, u"쿠폰회원"_s);
     CouponService s(f.db, clock);
-    const qint64 a = s.save({ 0, u"1"_s, u"홍길동"_s, u"2024-06-01"_s, u"10회"_s, 100000, 10, u"2024-12-31"_s, {} });
-    const qint64 b = s.save({ 0, u"1"_s, u"홍길동"_s, u"2024-06-10"_s, u"5회"_s, 50000, 5, u"2024-09-30"_s, {} });
+    const qint64 a
+        = s.save({ 0, u"1"_s, u"홍길동"_s, u"2024-06-01"_s, u"10회"_s, 100000, 10, u"2024-12-31"_s, {} });
+    const qint64 b
+        = s.save({ 0, u"1"_s, u"홍길동"_s, u"2024-06-10"_s, u"5회"_s, 50000, 5, u"2024-09-30"_s, {} });
     QCOMPARE(ReadMemberSummary(f.db, u"1"_s).jancount, 15);
     QCOMPARE(ReadMemberSummary(f.db, u"1"_s).expireDate, u"2024-12-31"_s);
 
