@@ -7,6 +7,9 @@
 #include "benchutil.h"
 
 #include "attendance/checkin.h"
+#include "attendance/uVisit.h"
+#include "attendance/uVisit2.h"
+#include "attendance/voiceprompt.h"
 #include "common/appconfig.h"
 #include "common/textutil.h"
 #include "ctl/demogen.h"
@@ -14,14 +17,18 @@
 #include "data/dm.h"
 #include "members/memberservice.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <memory>
+
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     int runs = 300;
     qint64 members = 10000;
@@ -70,6 +77,8 @@ int main(int argc, char* argv[])
         out() << "cards: " << cards.size() << " (" << period << " period, " << coupon << " coupon members)"
               << Qt::endl;
 
+        // "일일중복방문 허용": every check-in of the run writes its visit.
+        db.exec(QStringLiteral("UPDATE Setup SET PrinterUse = ?"), { true });
         TDm dm(db);
         LocalClock clock;
         CheckInService service(db, clock);
@@ -106,6 +115,34 @@ int main(int argc, char* argv[])
             checkIns.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             admitted += r.admitted ? 1 : 0;
         }
+        // The same through the check-in window: created, shown (it decides and
+        // writes when shown) and its lines set; no sound.
+        struct Silent : VoicePlayer {
+            void play(const QString&) override { }
+        } silent;
+        SetVoicePlayer(&silent);
+        std::vector<double> windows;
+        for (const QString& card : cards) {
+            QElapsedTimer t;
+            t.start();
+            if (LocateMemberByNumber(dm, card) != MemberLookup::Found)
+                continue;
+            const QString gono = dm.DbGomast->asString(QStringLiteral("Gono"));
+            std::unique_ptr<VisitWindow> w;
+            if (dm.DbGomast->asString(QStringLiteral("Gubun")) == QStringLiteral("쿠폰회원"))
+                w = std::make_unique<TFrmVisit2>(db, gono, clock);
+            else
+                w = std::make_unique<TFrmVisit>(db, gono, clock);
+            w->show();
+            const qint64 id = dm.DbGomast->rowId();
+            dm.DbGomast->refresh();
+            dm.DbGomast->gotoRowId(id);
+            dm.DbVisit->refresh();
+            windows.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+            w->close();
+        }
+        SetVoicePlayer(nullptr);
+
         const Timing c = fromSamples(checkIns);
         const Timing i = fromSamples(inserts);
         out() << "admitted: " << admitted << " of " << checkIns.size() << Qt::endl;
@@ -113,6 +150,10 @@ int main(int argc, char* argv[])
         printTiming(QStringLiteral("bare durable INSERT of one visit row"), i);
         out() << "  ratio of medians: " << QString::number(c.median / std::max(i.median, 1e-6), 'f', 2)
               << " (goal: median < 30 ms and ratio <= 3)" << Qt::endl;
+        const Timing w = fromSamples(windows);
+        printTiming(QStringLiteral("check-in through the window (offscreen)"), w);
+        out() << "  ratio of medians: " << QString::number(w.median / std::max(i.median, 1e-6), 'f', 2)
+              << Qt::endl;
     } catch (const DbError& e) {
         out() << "error: " << e.message() << Qt::endl;
         return 1;

@@ -16,10 +16,13 @@ void NewRegistration(QWidget* owner, TDm& dm);
 void EditRegistration(QWidget* owner, TDm& dm);
 // "삭제" on the registration grid, after the question.
 void DeleteRegistration(QWidget* owner, TDm& dm);
+// The same without the question, for an opener that asked already.
+void RemoveCurrentRegistration(TDm& dm);
 
 void NewCouponSale(QWidget* owner, TDm& dm);
 void EditCouponSale(QWidget* owner, TDm& dm);
-void DeleteCouponSale(QWidget* owner, TDm& dm);
+void DeleteCouponSale(QWidget* owner, TDm& dm); // after its question
+void RemoveCurrentCouponSale(TDm& dm); // without it
 
 // False (after "사용할 권한이 없습니다.") for a user of the level "기능제한".
 bool MayEditRegistrations();
