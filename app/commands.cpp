@@ -1,14 +1,54 @@
 #include "app/commands.h"
 
 #include "app/menucommands.h"
+#include "attendance/checkindispatch.h"
+#include "common/appstate.h"
+#include "data/dm.h"
 #include "members/uBirthDayCalcu.h"
 #include "members/uCustomer.h"
+#include "programs/registrationcommands.h"
 #include "programs/uDamdang.h"
 #include "programs/uProgram.h"
 #include "programs/uProgramInit.h"
 
+#include <QPushButton>
+
+namespace {
+
+// The member window's "신규" is enabled when the user may enter data.
+bool MayEnterData(QWidget* owner)
+{
+    if (auto* button = owner ? owner->findChild<QPushButton*>(QStringLiteral("btnNew")) : nullptr)
+        return button->isEnabled();
+    return App::CurrentLevel != QStringLiteral("최소권한");
+}
+
+void JoinMemberWindow()
+{
+    CustomerWindowEntries& e = CustomerEntries();
+    auto withDm = [](void (*command)(QWidget*, TDm&)) {
+        return [command](QWidget* owner) {
+            if (Dm)
+                command(owner, *Dm);
+        };
+    };
+    e.checkIn = [](QWidget* owner) {
+        if (Dm)
+            CheckInMember(owner, *Dm, MayEnterData(owner));
+    };
+    e.registration = withDm(&Register3);
+    e.editRegistration = withDm(&EditRegistration);
+    e.editCoupon = withDm(&EditCouponSale);
+    // The member window asks before a delete.
+    e.deleteRegistration = withDm([](QWidget*, TDm& dm) { RemoveCurrentRegistration(dm); });
+    e.deleteCoupon = withDm([](QWidget*, TDm& dm) { RemoveCurrentCouponSale(dm); });
+}
+
+} // namespace
+
 void RegisterSubsystemCommands()
 {
+    JoinMemberWindow();
     RegisterMenuCommand(QStringLiteral("menuCustomer"), [](QWidget* owner) { OpenCustomer(owner); });
     RegisterMenuCommand(QStringLiteral("menuEventDay"), [](QWidget* owner) { OpenBirthDayCalcu(owner); });
     RegisterMenuCommand(QStringLiteral("menuProInit"), [](QWidget* owner) { OpenProgramInit(owner); });

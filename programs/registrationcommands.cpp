@@ -98,7 +98,7 @@ void DeleteRegistration(QWidget*, TDm& dm)
     Dataset* set = dm.DbRegistry;
     if (!haveMember(dm) || !set || set->isEmpty())
         return;
-    if (AskYesNo(QStringLiteral("프로그램 등록 자료가 삭제됩니다.\r\r삭제 할까요?")))
+    if (AskYesNoDefaultNo(QStringLiteral("프로그램 등록 자료가 삭제됩니다.\r\r삭제 할까요?")))
         RemoveCurrentRegistration(dm);
 }
 
@@ -151,7 +151,7 @@ void DeleteCouponSale(QWidget*, TDm& dm)
     Dataset* set = dm.DbInout3;
     if (!haveMember(dm) || !set || set->isEmpty())
         return;
-    if (AskYesNo(QStringLiteral("쿠폰 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
+    if (AskYesNoDefaultNo(QStringLiteral("쿠폰 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
         RemoveCurrentCouponSale(dm);
 }
 

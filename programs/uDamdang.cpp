@@ -1,5 +1,6 @@
 #include "programs/uDamdang.h"
 
+#include "common/prompt.h"
 #include "data/dm.h"
 #include "programs/uDamdangInput.h"
 
@@ -30,6 +31,17 @@ void TFrmDamdang::prepareNewRow()
 QDialog* TFrmDamdang::createEntryDialog(bool)
 {
     return new TFrmDamdangInput(m_dm, this);
+}
+
+void TFrmDamdang::deleteRow()
+{
+    if (!AskYesNoDefaultNo(deleteQuestion()))
+        return;
+    try {
+        dataset()->remove();
+    } catch (const DbError& e) {
+        ShowError(e.message());
+    }
 }
 
 void OpenTrainers(QWidget* owner)

@@ -3,9 +3,9 @@
 #include "common/prompt.h"
 #include "common/textutil.h"
 #include "data/dm.h"
-#include "programs/bytelimit.h"
 #include "programs/picklist.h"
 #include "widgets/dateedit.h"
+#include "widgets/fieldlimit.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -57,7 +57,7 @@ TFrmProRegistry::TFrmProRegistry(
     edtProgramName = edit("edtProgramName");
     edtProgramName->setReadOnly(true);
     edtDamdangName = edit("edtDamdangName");
-    LimitBytes(edtDamdangName, 20);
+    LimitBoxToField(edtDamdangName, dm.DbRegistry->fieldDef(QStringLiteral("DamdangName")));
     dtStartDate = date("dtStartDate");
     dtEndDate = date("dtEndDate");
     edtStartTime = edit("edtStartTime");

@@ -1,5 +1,6 @@
 #include "programs/uProgram.h"
 
+#include "common/prompt.h"
 #include "data/dm.h"
 #include "programs/uProgramInPut.h"
 
@@ -27,6 +28,17 @@ void TFrmProgram::prepareNewRow()
 QDialog* TFrmProgram::createEntryDialog(bool)
 {
     return new TFrmProgramInPut(m_dm, this);
+}
+
+void TFrmProgram::deleteRow()
+{
+    if (!AskYesNoDefaultNo(deleteQuestion()))
+        return;
+    try {
+        dataset()->remove();
+    } catch (const DbError& e) {
+        ShowError(e.message());
+    }
 }
 
 void OpenProgramCatalog(QWidget* owner)

@@ -13,6 +13,7 @@ public:
 protected:
     void prepareNewRow() override;
     QDialog* createEntryDialog(bool adding) override;
+    void deleteRow() override; // the question defaults to "아니오"
 
 private:
     TDm& m_dm;

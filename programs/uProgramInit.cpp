@@ -172,7 +172,7 @@ void TFrmProgramInit::btnDeleteClick(List list)
     Dataset* set = m_sets[list];
     if (set->isEmpty())
         return;
-    if (!AskYesNo(u(kLists[list].question)))
+    if (!AskYesNoDefaultNo(u(kLists[list].question)))
         return;
     try {
         set->remove();

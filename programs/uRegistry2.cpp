@@ -3,8 +3,8 @@
 #include "common/prompt.h"
 #include "common/textutil.h"
 #include "data/dm.h"
-#include "programs/bytelimit.h"
 #include "widgets/dateedit.h"
+#include "widgets/fieldlimit.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -39,7 +39,7 @@ TFrmRegistry2::TFrmRegistry2(TDm& dm, const CouponSale& sale, const Clock& clock
     dtGDate = new DateEdit(this);
     dtGDate->setObjectName(QStringLiteral("dtGDate"));
     edtSangPumName = edit("edtSangPumName");
-    LimitBytes(edtSangPumName, 20);
+    LimitBoxToField(edtSangPumName, dm.DbInout3->fieldDef(QStringLiteral("SangPumName")));
     edtOutPay = edit("edtOutPay");
     edtCnt = edit("edtCnt");
     dtExpireDate = new DateEdit(this);
