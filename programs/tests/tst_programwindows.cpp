@@ -66,13 +66,6 @@ struct Env {
     }
 };
 
-// Types text as key presses carrying the characters (Hangul included).
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 void pressEnter(QWidget* w)
 {
     w->setFocus();
