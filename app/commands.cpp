@@ -4,6 +4,7 @@
 #include "attendance/checkindispatch.h"
 #include "common/appstate.h"
 #include "data/dm.h"
+#include "maintenance/uBackup.h"
 #include "members/uBirthDayCalcu.h"
 #include "members/uCustomer.h"
 #include "programs/registrationcommands.h"
@@ -54,4 +55,5 @@ void RegisterSubsystemCommands()
     RegisterMenuCommand(QStringLiteral("menuProInit"), [](QWidget* owner) { OpenProgramInit(owner); });
     RegisterMenuCommand(QStringLiteral("menuProgItems"), [](QWidget* owner) { OpenProgramCatalog(owner); });
     RegisterMenuCommand(QStringLiteral("menuDamdang"), [](QWidget* owner) { OpenTrainers(owner); });
+    RegisterMenuCommand(QStringLiteral("menuBackup"), [](QWidget* owner) { OpenBackup(owner); });
 }

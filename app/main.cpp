@@ -1,4 +1,6 @@
+#include "app/menucommands.h"
 #include "app/startup.h"
+#include "maintenance/uAutoBackup.h"
 
 #include <QApplication>
 
@@ -8,5 +10,7 @@ int main(int argc, char* argv[])
     // folder is looked up.
     QApplication::setApplicationName(QStringLiteral("Vigorant"));
     QApplication app(argc, argv);
+    // The automatic backup check when a live session ends.
+    SetSessionEndHook([](QWidget* owner) { AutoBackupCheck(owner); });
     return RunVigorant(app, QApplication::arguments());
 }

@@ -8,3 +8,4 @@ int cmdInit(const QStringList& args);
 int cmdSchema(const QStringList& args);
 int cmdDemoData(const QStringList& args);
 int cmdBirthdays(const QStringList& args);
+int cmdBackup(const QStringList& args);

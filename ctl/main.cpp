@@ -1,5 +1,5 @@
 // vigorantctl: the headless jobs of the program (data folder set-up, schema
-// listing, demo data, the yearly birthday refresh).
+// listing, demo data, the yearly birthday refresh, backups).
 
 #include "ctl/commands.h"
 
@@ -16,7 +16,8 @@ int usage()
            "  init                       prepare the data folder as the program's start-up does\n"
            "  schema                     list every table with its fields and indexes\n"
            "  demo-data [options]        fill the data folder with demo data (see demo-data --help)\n"
-           "  birthdays [--date D]       recompute every member's birthday of this year and age\n";
+           "  birthdays [--date D]       recompute every member's birthday of this year and age\n"
+           "  backup [--to DIR] [--auto] archive the data folder (--auto: only when due)\n";
     return 2;
 }
 
@@ -44,5 +45,7 @@ int main(int argc, char* argv[])
         return cmdDemoData(rest);
     if (cmd == QLatin1String("birthdays"))
         return cmdBirthdays(rest);
+    if (cmd == QLatin1String("backup"))
+        return cmdBackup(rest);
     return usage();
 }

@@ -1,0 +1,106 @@
+#include "data/snapshot.h"
+
+#include "data/database.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString errorOf(sqlite3* db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+// Closes the handle on every path out.
+struct Handle {
+    sqlite3* db = nullptr;
+    ~Handle()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+    }
+};
+
+void run(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString message = err ? QString::fromUtf8(err) : errorOf(db);
+        sqlite3_free(err);
+        throw DbError(message);
+    }
+}
+
+} // namespace
+
+void SnapshotDatabase(const QString& dataDir, const QString& target)
+{
+    const QByteArray sourcePath = QFile::encodeName(Database::fileIn(dataDir));
+    const QByteArray targetPath = QFile::encodeName(target);
+
+    Handle source;
+    if (sqlite3_open_v2(sourcePath.constData(), &source.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw DbError(errorOf(source.db));
+    sqlite3_busy_timeout(source.db, 5000);
+
+    // The engine creates a missing file with the umask's mode; an empty file
+    // made here first keeps the copy private from its first byte.
+    QFile::remove(target);
+    const int fd = ::open(targetPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DbError(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(strerror(errno))));
+    ::close(fd);
+
+    Handle copy;
+    if (sqlite3_open_v2(targetPath.constData(), &copy.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw DbError(errorOf(copy.db));
+    {
+        // One step copies every page under a single read transaction.
+        sqlite3_backup* backup = sqlite3_backup_init(copy.db, "main", source.db, "main");
+        if (!backup)
+            throw DbError(errorOf(copy.db));
+        const int stepRc = sqlite3_backup_step(backup, -1);
+        const int finishRc = sqlite3_backup_finish(backup);
+        if (stepRc != SQLITE_DONE || finishRc != SQLITE_OK)
+            throw DbError(errorOf(copy.db));
+    }
+    // The copy takes over the source's write-ahead-log mode; a single file is
+    // what an archive needs.
+    run(copy.db, "PRAGMA journal_mode=DELETE");
+}
+
+QString CheckDatabaseFile(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    Handle h;
+    if (sqlite3_open_v2(path.constData(), &h.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return errorOf(h.db);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(h.db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
+        return errorOf(h.db);
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    if (rc != SQLITE_DONE)
+        lines << errorOf(h.db);
+    sqlite3_finalize(stmt);
+    if (lines == QStringList { QStringLiteral("ok") })
+        return {};
+    return lines.isEmpty() ? QStringLiteral("integrity check gave no result") : lines.join(QLatin1Char('\n'));
+}
+
+bool IsDatabaseCompanionFile(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String("-wal"), Qt::CaseInsensitive)
+        || fileName.endsWith(QLatin1String("-shm"), Qt::CaseInsensitive)
+        || fileName.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Consistent copies of the database file for backups. The live file is never
+// copied byte by byte: a commit running meanwhile would leave a torn copy, and
+// its committed pages may still sit in the write-ahead log beside it.
+
+#include <QString>
+
+// Writes a copy of the database of `dataDir` to `target` (created or
+// replaced, owner-readable only). The copy is read in one read transaction, so
+// it holds exactly the commits made before it began, and it is a
+// self-contained file: nothing of it lives in companion files beside it.
+// Other connections go on reading and writing meanwhile. Throws DbError with
+// the engine's message; a missing database file is an error, never created.
+void SnapshotDatabase(const QString& dataDir, const QString& target);
+
+// The engine's integrity check of a database file: empty when the file is
+// sound, else the engine's report (or its error when the file will not open).
+QString CheckDatabaseFile(const QString& file);
+
+// True for the engine's companion files of a database (its rollback journal,
+// write-ahead log and shared-memory index): they belong to a live connection
+// and are never archived or restored on their own.
+bool IsDatabaseCompanionFile(const QString& fileName);

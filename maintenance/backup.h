@@ -1,0 +1,75 @@
+#pragma once
+// Backups of the data folder: one zip archive named by the minute it was made
+// ("YYMMDD_hhmm.zip") holding every plain file of the data folder under its
+// own name, Deflate-compressed, with the file's own modification time. The
+// database enters as a consistent snapshot, never as the live file; the
+// engine's companion files and our own temporaries stay out. The archive is
+// written under a temporary name, checked, synced, and only then given its
+// final name, so a final-named archive is always a whole, readable one.
+//
+// Plain C++ without widgets: the windows and vigorantctl call it, the windows
+// from a worker thread (the callbacks then arrive on that thread).
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Database;
+
+struct BackupCallbacks {
+    // A file begins (its name in the archive).
+    std::function<void(const QString& name)> fileBegins;
+    // Percent of the current file and of the whole archive.
+    std::function<void(int filePercent, int totalPercent)> progress;
+    // The finished archive is being checked and moved into place.
+    std::function<void()> saving;
+};
+
+struct BackupResult {
+    bool ok = false;
+    QString archive; // the final path (also on failure: the name it would have had)
+    QStringList files; // names stored, in archive order
+    QString message; // Korean text of the failure; empty on success
+    // A same-minute archive that was in the way, and where it went (the
+    // trash, or beside it under another name when there is no trash).
+    QString replacedTo;
+};
+
+// The folder archives go to: `backupPath`, or the folder "Backup" in the
+// program folder when it is empty.
+QString BackupFolder(const QString& backupPath);
+// "YYMMDD_hhmm.zip" of the moment.
+QString ArchiveName(const QDateTime& now);
+
+// Backs up the data folder `dataDir` into `targetDir` (created with its
+// parents) as ArchiveName(now). Never throws; failures come back in the
+// result with a Korean message, leaving no file of the final name behind
+// (a same-minute archive that was in the way is moved aside only at the
+// moment the new one takes its name).
+BackupResult RunBackup(const QString& dataDir, const QString& targetDir, const QDateTime& now,
+    const BackupCallbacks& callbacks = {});
+
+// --- Automatic backup -------------------------------------------------------
+
+struct BackupSettings {
+    QString backupPath;
+    QString backupDate; // "YYYY-MM-DD" of the last automatic backup
+    int backupChk = 0; // days between automatic backups
+};
+
+// The backup fields of the setup row (defaults when the row is missing).
+// Throws DbError.
+BackupSettings ReadBackupSettings(const Database& db);
+// True when an automatic backup is due: the whole days between today and
+// the last automatic backup, either way round, reach backupChk. A missing or
+// unreadable date counts as due.
+bool AutoBackupDue(const QString& backupDate, int backupChk, const QDate& today);
+// Records a verified automatic backup made today. Throws DbError.
+void MarkAutoBackupDone(const Database& db, const QDate& today);
+
+// The clock backups are named by; tests set their own (empty: the system clock).
+QDateTime BackupNow();
+void SetBackupClock(std::function<QDateTime()> clock);

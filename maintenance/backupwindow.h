@@ -1,0 +1,48 @@
+#pragma once
+// The display the two backup windows share: archive path, the gauges "전체"
+// and "파일", the list of archived files, a status bar and the photo warning.
+// The backup itself runs on a worker thread (the service touches no widget);
+// its notifications come back through the event loop, so the window repaints
+// while the archive is written.
+
+#include "maintenance/backup.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QStatusBar;
+class QVBoxLayout;
+
+class BackupWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Archives of dataDir go to targetDir; photoDir is shown under the warning.
+    BackupWindow(const QString& dataDir, const QString& targetDir, const QString& photoDir, QWidget* parent);
+
+    bool busy() const { return m_busy; }
+    const BackupResult& lastResult() const { return m_result; }
+
+    QLabel* lbPath = nullptr;
+    QProgressBar* gaugeAll = nullptr;
+    QProgressBar* gaugeFile = nullptr;
+    QListWidget* lbFiles = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* lbPhoto = nullptr;
+
+protected:
+    // Runs the backup and waits for it, the window painting meanwhile.
+    BackupResult runBackup();
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    QString m_dataDir;
+    QString m_targetDir;
+    bool m_busy = false;
+    BackupResult m_result;
+
+protected:
+    QVBoxLayout* m_buttons = nullptr; // the window's own buttons go here
+};

@@ -1,0 +1,193 @@
+// The backup windows driven as the desk uses them, on a real program folder
+// with the data module open.
+
+#include "common/appconfig.h"
+#include "common/appstate.h"
+#include "common/prompt.h"
+#include "data/bootstrap.h"
+#include "data/database.h"
+#include "data/dm.h"
+#include "maintenance/uAutoBackup.h"
+#include "maintenance/uBackup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QString tempBase()
+{
+    QString base = qEnvironmentVariable("VIGORANT_TEST_TMP");
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    QDir().mkpath(base);
+    return base;
+}
+
+const QDateTime Now(QDate(2026, 3, 10), QTime(18, 1, 0));
+
+struct Env {
+    QTemporaryDir dir { tempBase() + QStringLiteral("/backupwin-XXXXXX") };
+    ScriptedPrompter prompts;
+    PrompterGuard guard { &prompts };
+    Database db;
+    std::unique_ptr<TDm> dm;
+
+    Env()
+    {
+        App::Reset();
+        SetProgramDir(dir.path());
+        SetBackupClock([] { return Now; });
+        QVERIFY(CreateTables(db));
+        UpgradeTables(db);
+        dm = std::make_unique<TDm>(db);
+        Dm = dm.get();
+        App::DataPath = GetAliasPath(MainAlias);
+        App::ImagePath = ImagePathFor(App::DataPath);
+    }
+    ~Env()
+    {
+        dm.reset();
+        Dm = nullptr;
+        SetBackupClock({});
+        App::Reset();
+    }
+    QString archive() const { return QDir(dir.path()).filePath(QStringLiteral("Backup/260310_1801.zip")); }
+};
+
+// Acts on the first modal window of type T that comes up while `open` runs;
+// false when none came up.
+template <class T> bool withModal(const std::function<void()>& open, const std::function<void(T*)>& act)
+{
+    auto seen = std::make_shared<bool>(false);
+    auto stop = std::make_shared<bool>(false);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [seen, stop, poll, act] {
+        if (*stop)
+            return;
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            *seen = true;
+            act(w);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+    open();
+    *stop = true;
+    return *seen;
+}
+
+} // namespace
+
+class TestBackupWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("share")).toLocal8Bit()); }
+
+    // "저장" archives the data folder, lists its files and says how many.
+    void manualBackup()
+    {
+        Env env;
+        env.prompts.expect(Answer::Ok);
+        QString path;
+        QString photo;
+        int listed = 0;
+        const bool seen = withModal<TFrmBackup>([] { OpenBackup(nullptr); },
+            [&](TFrmBackup* w) {
+                QCOMPARE(w->windowTitle(), QStringLiteral("자료 백업"));
+                w->btnSave->click();
+                path = w->lbPath->text();
+                photo = w->lbPhoto->text();
+                listed = w->lbFiles->count();
+                w->btnCancel->click();
+            });
+        QVERIFY(seen);
+        QCOMPARE(path, QDir::toNativeSeparators(env.archive()));
+        QCOMPARE(photo, QStringLiteral("사진저장 폴더 : ") + QDir::toNativeSeparators(App::ImagePath));
+        QVERIFY(QFile::exists(env.archive()));
+        QCOMPARE(listed, 1); // the database alone
+        QVERIFY(env.prompts.allUsed());
+        QCOMPARE(env.prompts.shown().last().text, QStringLiteral("1 개의 파일을 압축하였습니다."));
+    }
+
+    void autoBackup_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<int>("chk");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QString>("dateAfter");
+        QTest::newRow("3 days ago, every 3 days")
+            << true << 3 << "2026-03-07" << false << true << "2026-03-10";
+        QTest::newRow("today, every 3 days") << true << 3 << "2026-03-10" << false << false << "2026-03-10";
+        QTest::newRow("today, every close") << true << 0 << "2026-03-10" << false << true << "2026-03-10";
+        QTest::newRow("3 days ago, every 7 days")
+            << true << 7 << "2026-03-07" << false << false << "2026-03-07";
+        QTest::newRow("never") << true << 7 << "" << false << true << "2026-03-10";
+        QTest::newRow("unreadable") << true << 7 << "03/07/2026" << false << true << "2026-03-10";
+        QTest::newRow("no session") << false << 0 << "2026-03-01" << false << false << "2026-03-01";
+        QTest::newRow("failed backup stays due") << true << 3 << "2026-03-01" << true << true << "2026-03-01";
+    }
+
+    // The check at the end of a session: the window backs up on its own and
+    // the date moves only after a verified archive.
+    void autoBackup()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(int, chk);
+        QFETCH(QString, date);
+        QFETCH(bool, failing);
+        QFETCH(bool, window);
+        QFETCH(QString, dateAfter);
+        Env env;
+        App::LoggedIn = loggedIn;
+        QString target = QDir(env.dir.path()).filePath(QStringLiteral("Backup"));
+        if (failing) {
+            QFile blocker(env.dir.filePath(QStringLiteral("blocker")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            target = blocker.fileName() + QStringLiteral("/Backup");
+            env.prompts.expect(Answer::Ok);
+        }
+        env.db.exec(QStringLiteral("UPDATE Setup SET BackupDate = ?, BackupChk = ?, BackupPath = ?"),
+            { date, chk, target });
+
+        QString status;
+        const bool seen = withModal<TFrmAutoBackup>([] { AutoBackupCheck(nullptr); },
+            [&](TFrmAutoBackup* w) {
+                QVERIFY(QTest::qWaitFor(
+                    [w] { return !w->busy() && !w->StatusBar->currentMessage().isEmpty(); }, 60000));
+                status = w->StatusBar->currentMessage();
+                w->btnClose->click();
+            });
+        QCOMPARE(seen, window);
+        QCOMPARE(ReadBackupSettings(env.db).backupDate, dateAfter);
+        QVERIFY(env.prompts.allUsed());
+        if (window && !failing) {
+            QCOMPARE(status, QStringLiteral(" 1 개의 파일을 압축하였습니다."));
+            QVERIFY(QFile::exists(QDir(target).filePath(QStringLiteral("260310_1801.zip"))));
+        }
+        if (failing) {
+            QCOMPARE(status, QStringLiteral(" 백업하지 못했습니다."));
+            QVERIFY(
+                env.prompts.shown().last().text.startsWith(QStringLiteral("백업 폴더를 만들 수 없습니다.")));
+        }
+    }
+
+private:
+    QTemporaryDir m_home { tempBase() + QStringLiteral("/home-XXXXXX") };
+};
+
+QTEST_MAIN(TestBackupWindow)
+#include "tst_backupwindow.moc"

@@ -1,0 +1,115 @@
+// vigorantctl backup beside an open connection to the data folder.
+
+#include "common/appconfig.h"
+#include "data/bootstrap.h"
+#include "data/database.h"
+#include "maintenance/backup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString tempBase()
+{
+    QString base = qEnvironmentVariable("VIGORANT_TEST_TMP");
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    QDir().mkpath(base);
+    return base;
+}
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run ctl(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VIGORANTCTL_PATH), args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+class TestCtlBackup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void backup_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("backupDate");
+        QTest::addColumn<int>("chk");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("archives");
+        QTest::addColumn<bool>("dateMoves");
+        QTest::newRow("to a folder") << "to"
+                                     << "2000-01-01" << 7 << 0 << 1 << false;
+        QTest::newRow("setup folder") << "setup"
+                                      << "2000-01-01" << 7 << 0 << 1 << false;
+        QTest::newRow("auto, due") << "auto"
+                                   << "" << 7 << 0 << 1 << true;
+        QTest::newRow("auto, not due") << "auto"
+                                       << "today" << 7 << 0 << 0 << false;
+        QTest::newRow("unwritable target") << "bad"
+                                           << "2000-01-01" << 7 << 1 << 0 << false;
+    }
+
+    void backup()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, backupDate);
+        QFETCH(int, chk);
+        QFETCH(int, code);
+        QFETCH(int, archives);
+        QFETCH(bool, dateMoves);
+        QTemporaryDir dir(tempBase() + QStringLiteral("/ctlbackup-XXXXXX"));
+        SetProgramDir(dir.path());
+        Database db; // stays open: the program is running beside
+        QVERIFY(CreateTables(db));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        if (backupDate == QLatin1String("today"))
+            backupDate = today;
+        const QString setupFolder = dir.filePath(QStringLiteral("usb/backup"));
+        db.exec(QStringLiteral("UPDATE Setup SET BackupDate = ?, BackupChk = ?, BackupPath = ?"),
+            { backupDate, chk, setupFolder });
+        db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount) VALUES ('1', '방문자', 1)"));
+
+        QString target
+            = mode == QLatin1String("to") ? dir.filePath(QStringLiteral("elsewhere")) : setupFolder;
+        QStringList args { QStringLiteral("--home"), dir.path(), QStringLiteral("backup") };
+        if (mode == QLatin1String("to"))
+            args << QStringLiteral("--to") << target;
+        if (mode == QLatin1String("auto"))
+            args << QStringLiteral("--auto");
+        if (mode == QLatin1String("bad")) {
+            QFile blocker(dir.filePath(QStringLiteral("blocker")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            target = blocker.fileName() + QStringLiteral("/x");
+            args << QStringLiteral("--to") << target;
+        }
+        const Run r = ctl(args);
+        QVERIFY2(r.code == code, qPrintable(r.err + r.out));
+        const QStringList zips = QDir(target).entryList({ QStringLiteral("*.zip") }, QDir::Files);
+        QCOMPARE(zips.size(), archives);
+        if (archives)
+            QVERIFY2(r.out.contains(zips.first()), qPrintable(r.out));
+        if (code != 0)
+            QVERIFY2(r.err.contains(QStringLiteral("백업 폴더를 만들 수 없습니다.")), qPrintable(r.err));
+        QCOMPARE(ReadBackupSettings(db).backupDate, dateMoves ? today : backupDate);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCtlBackup)
+#include "tst_ctlbackup.moc"
