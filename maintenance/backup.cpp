@@ -384,7 +384,7 @@ BackupSettings ReadBackupSettings(const Database& db)
     BackupSettings s;
     QSqlQuery q
         = db.exec(QStringLiteral("SELECT BackupPath, BackupDate, BackupChk FROM Setup ORDER BY No LIMIT 1"));
-    if (q.next()) {
+    if (Database::next(q)) {
         s.backupPath = q.value(0).toString().trimmed();
         s.backupDate = q.value(1).toString().trimmed();
         s.backupChk = static_cast<int>(q.value(2).toLongLong());
