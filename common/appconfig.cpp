@@ -1,5 +1,6 @@
 #include "common/appconfig.h"
 
+#include "common/folderlock.h"
 #include "common/inifile.h"
 #include "common/prompt.h"
 #include "common/system.h"
@@ -123,14 +124,36 @@ void WriteSchemaVersion(int version)
     writeIniInteger(IniPath(), QStringLiteral("VerInfo"), QStringLiteral("Ver"), version);
 }
 
+QString FolderSettingsPath(const QString& iniPath)
+{
+    const QString folder = QFileInfo(iniPath).absolutePath();
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config/Vigorant");
+    return QDir(base).filePath(QStringLiteral("folders/%1.ini").arg(FolderLock::folderKey(folder)));
+}
+
+namespace {
+
+int readAutoUpdateFrom(const QString& iniPath)
+{
+    const int value = IniFile::readInteger(iniPath, QStringLiteral("UPDATE"), QStringLiteral("AUTO"), -1);
+    if (value != -1)
+        return value;
+    return IniFile::readInteger(
+        FolderSettingsPath(iniPath), QStringLiteral("UPDATE"), QStringLiteral("AUTO"), -1);
+}
+
+} // namespace
+
 int ReadAutoUpdateSetting()
 {
-    return IniFile::readInteger(IniPath(), QStringLiteral("UPDATE"), QStringLiteral("AUTO"), -1);
+    return readAutoUpdateFrom(IniPath());
 }
 
 int ReadAutoUpdate(const QString& iniPath)
 {
-    int value = IniFile::readInteger(iniPath, QStringLiteral("UPDATE"), QStringLiteral("AUTO"), -1);
+    int value = readAutoUpdateFrom(iniPath);
     if (value == -1) {
         value = AskYesNo(QStringLiteral("프로그램 실행시 새로운 버전을\r\n확인하시겠습니까?")) ? 1 : 0;
         WriteAutoUpdate(iniPath, value);
@@ -140,7 +163,16 @@ int ReadAutoUpdate(const QString& iniPath)
 
 void WriteAutoUpdate(const QString& iniPath, int value)
 {
-    writeIniInteger(iniPath, QStringLiteral("UPDATE"), QStringLiteral("AUTO"), value);
+    if (IniFile::writeInteger(iniPath, QStringLiteral("UPDATE"), QStringLiteral("AUTO"), value)) {
+        // The folder's own answer wins from now on.
+        IniFile::deleteKey(FolderSettingsPath(iniPath), QStringLiteral("UPDATE"), QStringLiteral("AUTO"));
+        return;
+    }
+    // A read-only program folder keeps its answer in the user's settings;
+    // only when that fails too is the failure reported.
+    const QString fallback = FolderSettingsPath(iniPath);
+    QDir().mkpath(QFileInfo(fallback).absolutePath());
+    writeIniInteger(fallback, QStringLiteral("UPDATE"), QStringLiteral("AUTO"), value);
 }
 
 bool AutoUpdateWanted(const QString& iniPath, const std::function<bool()>& networkCheck)
@@ -354,6 +386,19 @@ QString ReadMasterInitialPassword()
 void WriteMasterInitialPassword(const QString& password)
 {
     writeIni(QStringLiteral("Settings"), QStringLiteral("MasterInitialPassword"), password);
+}
+
+int ReadMaxClockStepMinutes()
+{
+    const int minutes = IniFile::readInteger(
+        IniPath(), QStringLiteral("Settings"), QStringLiteral("MaxClockStepMinutes"), 10);
+    return minutes < 0 ? 10 : minutes;
+}
+
+void WriteMaxClockStepMinutes(int minutes)
+{
+    IniFile::writeInteger(
+        IniPath(), QStringLiteral("Settings"), QStringLiteral("MaxClockStepMinutes"), minutes);
 }
 
 SalesInfo DefaultSalesInfo()

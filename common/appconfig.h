@@ -37,12 +37,18 @@ int ReadSchemaVersion(int def);
 void WriteSchemaVersion(int version);
 
 // "UPDATE"/"AUTO": 1 check for a newer version at login, 0 do not, -1 not yet
-// asked. Read without asking (the setup window).
+// asked (a read-only program folder: see WriteAutoUpdate). Read without
+// asking (the setup window).
 int ReadAutoUpdateSetting();
 // Reads "UPDATE"/"AUTO"; when it was never answered, asks the user once
 // (through the prompt service), stores 1 for Yes or 0 for No and returns it.
 int ReadAutoUpdate(const QString& iniPath);
+// Writes to the ini file; when the program folder is read-only the answer is
+// kept in FolderSettingsPath instead, so it is asked once, not at every start.
 void WriteAutoUpdate(const QString& iniPath, int value);
+// Per-user settings of a program folder that cannot hold its own (read-only):
+// <user's config folder>/folders/<key of the folder of iniPath>.ini.
+QString FolderSettingsPath(const QString& iniPath);
 // ReadAutoUpdate (which may ask), then the network check; true when the
 // setting is 1 and the network is available.
 bool AutoUpdateWanted(const QString& iniPath, const std::function<bool()>& networkCheck = {});
@@ -117,6 +123,10 @@ QString ReadDownloadBaseUrl(); // default "http://update.vigorant.co.kr/"
 void WriteDownloadBaseUrl(const QString& url);
 QString ReadMasterInitialPassword(); // default "1111"
 void WriteMasterInitialPassword(const QString& password);
+// How far the login's clock synchronisation may move the clock without
+// asking, in minutes (default 10; a negative value reads as the default).
+int ReadMaxClockStepMinutes();
+void WriteMaxClockStepMinutes(int minutes);
 
 // --- SaleInfo.ini -------------------------------------------------------------
 

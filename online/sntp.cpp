@@ -1,9 +1,11 @@
 #include "online/sntp.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QLocale>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include <QtEndian>
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -136,16 +139,55 @@ bool OsSystemClock::setTime(const QDateTime& time)
     if (!time.isValid())
         return false;
     const qint64 ms = time.toMSecsSinceEpoch();
-    timespec ts{};
+    timespec ts {};
     ts.tv_sec = time_t(ms / 1000);
     ts.tv_nsec = long((ms % 1000) * 1000000);
     return clock_settime(CLOCK_REALTIME, &ts) == 0;
 }
 
+QDate ProgramBuildDate()
+{
+    // __DATE__ is "Mmm dd yyyy", the day padded with a blank.
+    const QString text = QString::fromLatin1(__DATE__).simplified();
+    const QDate date = QLocale::c().toDate(text, QStringLiteral("MMM d yyyy"));
+    return date.isValid() ? date : QDate(2026, 1, 1);
+}
+
+ClockPolicy ClockPolicy::standard(qint64 maxStepSeconds)
+{
+    ClockPolicy policy;
+    const QDateTime built(ProgramBuildDate(), QTime(0, 0), Qt::UTC);
+    policy.earliest = built;
+    policy.latest = built.addYears(20);
+    policy.maxStepSeconds = maxStepSeconds;
+    return policy;
+}
+
+ClockSync SyncClock(
+    const QString& host, SystemClock& clock, const ClockPolicy& policy, quint16 port, int timeoutMs)
+{
+    const std::optional<QDateTime> answer = QuerySntp(host, port, timeoutMs);
+    if (!answer)
+        return ClockSync::NoAnswer;
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
+    const ClockPolicy standard = ClockPolicy::standard(policy.maxStepSeconds);
+    const QDateTime earliest = policy.earliest.isValid() ? policy.earliest : standard.earliest;
+    const QDateTime latest = policy.latest.isValid() ? policy.latest : standard.latest;
+    if (*answer < earliest || *answer > latest)
+        return ClockSync::Implausible;
+    const QDateTime current = clock.now();
+    const qint64 stepMs
+        = current.isValid() ? qAbs(current.msecsTo(*answer)) : std::numeric_limits<qint64>::max();
+    if (stepMs > qMax<qint64>(policy.maxStepSeconds, 0) * 1000) {
+        if (!policy.confirmStep || !policy.confirmStep(current, *answer))
+            return ClockSync::StepRefused;
+    }
+    // The time spent asking is added, so the clock gets the time of now.
+    return clock.setTime(answer->addMSecs(sinceAnswer.elapsed())) ? ClockSync::Set : ClockSync::SetFailed;
+}
+
 bool SyncClock(const QString& host, SystemClock& clock, quint16 port, int timeoutMs)
 {
-    const std::optional<QDateTime> now = QuerySntp(host, port, timeoutMs);
-    if (!now)
-        return false;
-    return clock.setTime(*now);
+    return SyncClock(host, clock, ClockPolicy::standard(), port, timeoutMs) == ClockSync::Set;
 }

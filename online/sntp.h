@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+
+#include <functional>
 #include <optional>
 
 // Sends one 48-byte client request to host:port and waits at most timeoutMs for
@@ -20,6 +22,8 @@ class SystemClock {
 public:
     virtual ~SystemClock() = default;
     virtual bool setTime(const QDateTime& time) = 0;
+    // What the clock reads now.
+    virtual QDateTime now() const { return QDateTime::currentDateTimeUtc(); }
 };
 
 // The operating system's real-time clock (clock_settime). Without the right to
@@ -29,6 +33,36 @@ public:
     bool setTime(const QDateTime& time) override;
 };
 
-// Queries the server and sets the clock only on a valid answer. Returns true
-// when the clock was set.
+// The day this program was built: no correct clock reads earlier.
+QDate ProgramBuildDate();
+
+// What an answer must satisfy before it sets the clock. An unauthenticated
+// UDP answer (or a server gone wrong) must not move the clock to 1999 or
+// 2100, which would spoil every date the program stores.
+struct ClockPolicy {
+    // Answers outside [earliest, latest] are refused.
+    QDateTime earliest; // default: the build date
+    QDateTime latest; // default: 20 years after the build date
+    // A step larger than this (either way) is made only when confirmStep
+    // agrees; without confirmStep it is refused.
+    qint64 maxStepSeconds = 600;
+    std::function<bool(const QDateTime& clockTime, const QDateTime& serverTime)> confirmStep;
+
+    // The build-date window and the given limit, without confirmation.
+    static ClockPolicy standard(qint64 maxStepSeconds = 600);
+};
+
+enum class ClockSync {
+    Set, // the clock was set
+    NoAnswer, // no usable answer from the server
+    Implausible, // the answer lies outside the policy's window
+    StepRefused, // the step was too large and not confirmed
+    SetFailed, // the clock refused the new time (no right to set it)
+};
+
+// Queries the server and sets the clock only on a valid answer within the
+// policy. Never throws.
+ClockSync SyncClock(const QString& host, SystemClock& clock, const ClockPolicy& policy, quint16 port = 123,
+    int timeoutMs = 500);
+// The same with ClockPolicy::standard(); true when the clock was set.
 bool SyncClock(const QString& host, SystemClock& clock, quint16 port = 123, int timeoutMs = 500);

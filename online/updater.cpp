@@ -69,19 +69,22 @@ struct Fetched {
     QString error;
 };
 
-// HTTP GET, waiting with a local event loop. Bodies larger than maxBytes are refused.
-Fetched fetch(QNetworkAccessManager& nam, const QString& address, int timeoutMs, qint64 maxBytes)
+// HTTP GET, waiting with a local event loop. Bodies larger than maxBytes are
+// refused. The transfer gives up when nothing arrives for idleTimeoutMs; a
+// slow line that keeps delivering is waited for however long the file takes.
+Fetched fetch(QNetworkAccessManager& nam, const QString& address, int idleTimeoutMs, qint64 maxBytes)
 {
     Fetched result;
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
         result.error = QStringLiteral("bad address: ") + address;
         return result;
     }
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
+    request.setTransferTimeout(idleTimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     std::unique_ptr<QNetworkReply> reply(nam.get(request));
 
@@ -91,6 +94,7 @@ Fetched fetch(QNetworkAccessManager& nam, const QString& address, int timeoutMs,
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        timer.start(idleTimeoutMs);
         result.body += reply->readAll();
         if (result.body.size() > maxBytes && !tooLarge) {
             tooLarge = true;
@@ -103,8 +107,11 @@ Fetched fetch(QNetworkAccessManager& nam, const QString& address, int timeoutMs,
         reply->abort();
         loop.quit();
     });
+    // Headers arriving count as progress too.
+    QObject::connect(
+        reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] { timer.start(idleTimeoutMs); });
     if (!reply->isFinished()) {
-        timer.start(timeoutMs);
+        timer.start(idleTimeoutMs);
         loop.exec();
     }
     if (!reply->isFinished()) {
@@ -132,7 +139,7 @@ Fetched fetch(QNetworkAccessManager& nam, const QString& address, int timeoutMs,
 
 UpdateResult failed(const QString& reason, int remoteVersion = -1)
 {
-    return UpdateResult{UpdateStatus::Failed, reason, remoteVersion};
+    return UpdateResult { UpdateStatus::Failed, reason, remoteVersion };
 }
 
 // Flushes the directory entry of a rename to disk; best effort.
@@ -213,8 +220,8 @@ QByteArray SignUpdateInfo(const QByteArray& info, const QByteArray& secretKey64)
         return {};
     QByteArray sig(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(info.constData()), size_t(info.size()),
-                         reinterpret_cast<const unsigned char*>(secretKey64.constData()));
+        reinterpret_cast<const unsigned char*>(info.constData()), size_t(info.size()),
+        reinterpret_cast<const unsigned char*>(secretKey64.constData()));
     return sig;
 }
 
@@ -226,15 +233,15 @@ bool VerifyUpdateInfo(const QByteArray& info, const QByteArray& signature, const
     if (sig.size() != crypto_sign_BYTES)
         return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.constData()),
-                                       reinterpret_cast<const unsigned char*>(info.constData()),
-                                       size_t(info.size()),
-                                       reinterpret_cast<const unsigned char*>(publicKey32.constData()))
+               reinterpret_cast<const unsigned char*>(info.constData()), size_t(info.size()),
+               reinterpret_cast<const unsigned char*>(publicKey32.constData()))
         == 0;
 }
 
 QByteArray DefaultUpdatePublicKey()
 {
-    return QByteArray(reinterpret_cast<const char*>(UpdatePublicKey.data()), qsizetype(UpdatePublicKey.size()));
+    return QByteArray(
+        reinterpret_cast<const char*>(UpdatePublicKey.data()), qsizetype(UpdatePublicKey.size()));
 }
 
 QString UpdateInfoFileName(const QString& exeFileName)
@@ -245,8 +252,8 @@ QString UpdateInfoFileName(const QString& exeFileName)
     return name + QStringLiteral(".inf");
 }
 
-OnlineUpdater::OnlineUpdater(QString updateBase, QString downloadBase, QString exePath,
-                             int localVersion, QByteArray publicKey)
+OnlineUpdater::OnlineUpdater(
+    QString updateBase, QString downloadBase, QString exePath, int localVersion, QByteArray publicKey)
     : m_updateBase(std::move(updateBase))
     , m_downloadBase(std::move(downloadBase))
     , m_exePath(std::move(exePath))
@@ -291,7 +298,7 @@ UpdateResult OnlineUpdater::check()
     if (!parsed)
         return failed(QStringLiteral("malformed information file"));
     if (parsed->version <= m_localVersion)
-        return UpdateResult{UpdateStatus::NoUpdate, QString(), parsed->version};
+        return UpdateResult { UpdateStatus::NoUpdate, QString(), parsed->version };
     if (parsed->fileName != exe.fileName())
         return failed(QStringLiteral("information file is for %1").arg(parsed->fileName), parsed->version);
 
@@ -299,19 +306,21 @@ UpdateResult OnlineUpdater::check()
     if (!program.ok)
         return failed(program.error, parsed->version);
     if (program.body.size() != parsed->size)
-        return failed(QStringLiteral("size mismatch: %1 bytes, expected %2")
-                          .arg(program.body.size()).arg(parsed->size), parsed->version);
+        return failed(
+            QStringLiteral("size mismatch: %1 bytes, expected %2").arg(program.body.size()).arg(parsed->size),
+            parsed->version);
     if (QCryptographicHash::hash(program.body, QCryptographicHash::Sha256) != parsed->sha256)
         return failed(QStringLiteral("SHA-256 mismatch"), parsed->version);
 
     // Write beside the program so the final rename stays on one file system.
-    QTemporaryFile temp(exeDir + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".update-XXXXXX"));
+    QTemporaryFile temp(
+        exeDir + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".update-XXXXXX"));
     if (!temp.open())
         return failed(QStringLiteral("cannot create a temporary file in ") + exeDir, parsed->version);
     if (temp.write(program.body) != program.body.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
         return failed(QStringLiteral("cannot write ") + temp.fileName(), parsed->version);
-    const QFile::Permissions perms = QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner
-        | QFile::ExeOwner;
+    const QFile::Permissions perms
+        = QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     if (!temp.setPermissions(perms))
         return failed(QStringLiteral("cannot set permissions on ") + temp.fileName(), parsed->version);
     temp.close();
@@ -319,9 +328,10 @@ UpdateResult OnlineUpdater::check()
     if (m_saveBackup)
         m_saveBackup(exeDir, target);
 
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData())
+        != 0)
         return failed(QStringLiteral("cannot replace ") + target, parsed->version);
     temp.setAutoRemove(false);
     syncDirectory(exeDir);
-    return UpdateResult{UpdateStatus::Updated, QString(), parsed->version};
+    return UpdateResult { UpdateStatus::Updated, QString(), parsed->version };
 }

@@ -25,13 +25,13 @@
 
 enum class UpdateStatus {
     NoUpdate, // the server has no newer version
-    Updated,  // the program file was replaced; the new version runs from the next start
-    Failed,   // nothing was changed; see the reason
+    Updated, // the program file was replaced; the new version runs from the next start
+    Failed, // nothing was changed; see the reason
 };
 
 struct UpdateResult {
     UpdateStatus status = UpdateStatus::Failed;
-    QString reason;         // short diagnostic text for Failed
+    QString reason; // short diagnostic text for Failed
     int remoteVersion = -1; // version named by the server, -1 when unknown
 };
 
@@ -67,11 +67,12 @@ public:
     // program file is replaced, to keep a copy in "backup/".
     using SaveBackup = std::function<void(QString dir, QString file)>;
 
-    OnlineUpdater(QString updateBase, QString downloadBase, QString exePath,
-                  int localVersion = 9, QByteArray publicKey = DefaultUpdatePublicKey());
+    OnlineUpdater(QString updateBase, QString downloadBase, QString exePath, int localVersion = 9,
+        QByteArray publicKey = DefaultUpdatePublicKey());
 
     void setSaveBackup(SaveBackup saveBackup) { m_saveBackup = std::move(saveBackup); }
-    // Limit for each HTTP transfer (default 10 s).
+    // How long a transfer may go without receiving anything (default 10 s).
+    // A slow transfer that keeps receiving is never cut off.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
     QString infoUrl() const;

@@ -23,6 +23,22 @@
 
 TFrmLogIn* FrmLogIn = nullptr;
 
+QString ClockStepQuestion(const QDateTime& clockTime, const QDateTime& serverTime)
+{
+    const qint64 seconds = qAbs(clockTime.secsTo(serverTime));
+    QString step;
+    if (seconds >= 86400)
+        step = QStringLiteral("%1일 %2시간").arg(seconds / 86400).arg(seconds % 86400 / 3600);
+    else if (seconds >= 3600)
+        step = QStringLiteral("%1시간 %2분").arg(seconds / 3600).arg(seconds % 3600 / 60);
+    else
+        step = QStringLiteral("%1분 %2초").arg(seconds / 60).arg(seconds % 60);
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    return QStringLiteral("컴퓨터 시계가 시간 서버와 %1 차이 납니다.\r\r컴퓨터 시계: %2\r시간 서버: %3\r\r"
+                          "컴퓨터 시계를 시간 서버에 맞출까요?")
+        .arg(step, clockTime.toLocalTime().toString(format), serverTime.toLocalTime().toString(format));
+}
+
 namespace {
 
 LogInHooks& installedHooks()
@@ -135,11 +151,17 @@ void TFrmLogIn::FormCreate()
     App::LoggedIn = false;
 
     // Clock synchronisation; every failure leaves the clock alone, silently.
+    // An answer outside the plausible years is refused; a step beyond the
+    // "MaxClockStepMinutes" setting is made only when the user agrees.
     if (m_hooks.networkAvailable()) {
         const QString host = m_hooks.sntpHost.isEmpty() ? ReadTimeServer() : m_hooks.sntpHost;
         OsSystemClock osClock;
         SystemClock& clock = m_hooks.clock ? *m_hooks.clock : static_cast<SystemClock&>(osClock);
-        SyncClock(host, clock, m_hooks.sntpPort, m_hooks.sntpTimeoutMs);
+        ClockPolicy policy = ClockPolicy::standard(qint64(ReadMaxClockStepMinutes()) * 60);
+        policy.confirmStep = [](const QDateTime& clockTime, const QDateTime& serverTime) {
+            return AskYesNo(ClockStepQuestion(clockTime, serverTime));
+        };
+        SyncClock(host, clock, policy, m_hooks.sntpPort, m_hooks.sntpTimeoutMs);
     }
 }
 

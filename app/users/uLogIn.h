@@ -3,6 +3,7 @@
 // tells whether a user signed in; App::CurrentUser and App::CurrentLevel hold
 // the user.
 
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -55,6 +56,9 @@ private:
     LogInHooks m_hooks;
     bool m_shown = false;
 };
+
+// The question asked before the clock is moved by more than the setting allows.
+QString ClockStepQuestion(const QDateTime& clockTime, const QDateTime& serverTime);
 
 // The open login dialog, null otherwise.
 extern TFrmLogIn* FrmLogIn;

@@ -14,12 +14,12 @@ constexpr qint64 NtpToUnixSeconds = 2208988800LL;
 // How the test's time server answers a request.
 enum class Answer {
     Valid,
-    Short,          // 40 bytes
-    Silent,         // no answer at all
-    ClientMode,     // mode 3 instead of 4
-    ZeroTransmit,   // transmit time all zero
+    Short, // 40 bytes
+    Silent, // no answer at all
+    ClientMode, // mode 3 instead of 4
+    ZeroTransmit, // transmit time all zero
     Unsynchronised, // leap indicator 3
-    KissOfDeath,    // stratum 0
+    KissOfDeath, // stratum 0
     WrongOriginate, // does not echo the request's transmit field
 };
 
@@ -75,7 +75,9 @@ public:
         calls.append(time);
         return accept;
     }
+    QDateTime now() const override { return reads.isValid() ? reads : QDateTime::currentDateTimeUtc(); }
     bool accept = true;
+    QDateTime reads; // what the clock reads; invalid: the real time
     QList<QDateTime> calls;
 };
 
@@ -95,6 +97,8 @@ private slots:
     void unknownHostGivesNothing();
     void syncSetsClockOnlyOnValidAnswer_data();
     void syncSetsClockOnlyOnValidAnswer();
+    void implausibleOrLargeStepRefused_data();
+    void implausibleOrLargeStepRefused();
 };
 
 void TstSntp::validAnswer_data()
@@ -200,14 +204,75 @@ void TstSntp::syncSetsClockOnlyOnValidAnswer()
     QFETCH(bool, expectResult);
     SntpResponder server;
     server.mode = Answer(answer);
-    server.serverTime = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    server.serverTime = QDateTime::currentDateTimeUtc().addSecs(90);
     RecordingClock clock;
     clock.accept = clockAccepts;
 
     QCOMPARE(SyncClock(localhost, clock, server.port(), 300), expectResult);
     QCOMPARE(clock.calls.size(), expectSet ? 1 : 0);
-    if (expectSet)
-        QCOMPARE(clock.calls.first().toMSecsSinceEpoch(), server.serverTime.toMSecsSinceEpoch());
+    if (expectSet) {
+        // The server's time plus the moments since its answer.
+        const qint64 late = server.serverTime.msecsTo(clock.calls.first());
+        QVERIFY2(late >= 0 && late < 1000, qPrintable(QString::number(late)));
+    }
+}
+
+// A reply before the program was built or far in the future never sets the
+// clock; a step beyond the limit only when confirmed.
+void TstSntp::implausibleOrLargeStepRefused_data()
+{
+    QTest::addColumn<QDateTime>("serverTime");
+    QTest::addColumn<qint64>("clockOffsetSecs"); // what the computer's clock reads, from the server's time
+    QTest::addColumn<int>("confirm"); // -1 no confirmation asked for, 0 declined, 1 agreed
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("asked");
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime y1999(QDate(1999, 6, 1), QTime(12, 0), Qt::UTC);
+    const QDateTime y2100(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC);
+    QTest::newRow("1999") << y1999 << qint64(0) << 1 << int(ClockSync::Implausible) << 0;
+    QTest::newRow("1999, clock reads 1999 too")
+        << y1999 << qint64(5) << 1 << int(ClockSync::Implausible) << 0;
+    QTest::newRow("2100") << y2100 << qint64(0) << 1 << int(ClockSync::Implausible) << 0;
+    QTest::newRow("day before the build") << QDateTime(ProgramBuildDate().addDays(-1), QTime(12, 0), Qt::UTC)
+                                          << qint64(0) << 1 << int(ClockSync::Implausible) << 0;
+    QTest::newRow("small step") << now << qint64(-240) << -1 << int(ClockSync::Set) << 0;
+    QTest::newRow("large step, nobody to ask")
+        << now << qint64(-3600) << -1 << int(ClockSync::StepRefused) << 0;
+    QTest::newRow("large step, declined") << now << qint64(3600) << 0 << int(ClockSync::StepRefused) << 1;
+    QTest::newRow("large step, agreed") << now << qint64(-86400 * 400) << 1 << int(ClockSync::Set) << 1;
+}
+
+void TstSntp::implausibleOrLargeStepRefused()
+{
+    QFETCH(QDateTime, serverTime);
+    QFETCH(qint64, clockOffsetSecs);
+    QFETCH(int, confirm);
+    QFETCH(int, expected);
+    QFETCH(int, asked);
+    SntpResponder server;
+    server.serverTime = serverTime;
+    RecordingClock clock;
+    clock.reads = serverTime.addSecs(clockOffsetSecs);
+
+    ClockPolicy policy = ClockPolicy::standard(300);
+    int questions = 0;
+    QDateTime askedClock, askedServer;
+    if (confirm >= 0)
+        policy.confirmStep = [&](const QDateTime& clockTime, const QDateTime& serverReply) {
+            ++questions;
+            askedClock = clockTime;
+            askedServer = serverReply;
+            return confirm == 1;
+        };
+
+    QCOMPARE(int(SyncClock(localhost, clock, policy, server.port(), 2000)), expected);
+    QCOMPARE(questions, asked);
+    QCOMPARE(clock.calls.size(), expected == int(ClockSync::Set) ? 1 : 0);
+    if (asked) {
+        QCOMPARE(askedClock, clock.reads);
+        QCOMPARE(askedServer.toMSecsSinceEpoch(), serverTime.toMSecsSinceEpoch());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSntp)

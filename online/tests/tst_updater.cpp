@@ -6,9 +6,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sodium.h>
+
+#include <memory>
 
 namespace {
 
@@ -31,6 +34,12 @@ public:
     QHash<QByteArray, QByteArray> files; // path -> body
     QList<QByteArray> silent;
     QList<QByteArray> requested;
+    // Paths sent in chunks of `chunkBytes` every `chunkIntervalMs`; with
+    // `stallAfter` >= 0 the sending stops for good after that many bytes.
+    QList<QByteArray> slow;
+    int chunkBytes = 16;
+    int chunkIntervalMs = 50;
+    qsizetype stallAfter = -1;
 
 private:
     void serve(QTcpSocket* s)
@@ -46,6 +55,27 @@ private:
         if (silent.contains(path))
             return;
         QByteArray response;
+        if (requestLine.value(0) == "GET" && files.contains(path) && slow.contains(path)) {
+            const QByteArray body = files.value(path);
+            s->write("HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+            auto* timer = new QTimer(s);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(timer, &QTimer::timeout, s, [this, s, timer, body, sent] {
+                if (stallAfter >= 0 && *sent >= stallAfter) {
+                    timer->stop();
+                    return;
+                }
+                s->write(body.mid(*sent, chunkBytes));
+                *sent += chunkBytes;
+                if (*sent >= body.size()) {
+                    timer->stop();
+                    s->disconnectFromHost();
+                }
+            });
+            timer->start(chunkIntervalMs);
+            return;
+        }
         if (requestLine.value(0) == "GET" && files.contains(path)) {
             const QByteArray& body = files.value(path);
             response = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
@@ -67,7 +97,7 @@ struct KeyPair {
     KeyPair()
     {
         crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
-                            reinterpret_cast<unsigned char*>(secretKey.data()));
+            reinterpret_cast<unsigned char*>(secretKey.data()));
     }
 };
 
@@ -85,16 +115,16 @@ QByteArray readAll(const QString& path)
 // What goes wrong on the server side in a failure case.
 enum class Fault {
     None,
-    BadSignature,    // signed with another key
-    TamperedInfo,    // info changed after signing
-    NoSignature,     // .sig is 404
-    WrongHash,       // program differs from the signed hash (same size)
-    WrongSize,       // program is longer than the signed size
-    ShortProgram,    // program is cut short
-    NoProgram,       // program download 404
-    NoInfo,          // info 404
-    OtherFile,       // info names another program
-    Malformed,       // signed, but not a valid information file
+    BadSignature, // signed with another key
+    TamperedInfo, // info changed after signing
+    NoSignature, // .sig is 404
+    WrongHash, // program differs from the signed hash (same size)
+    WrongSize, // program is longer than the signed size
+    ShortProgram, // program is cut short
+    NoProgram, // program download 404
+    NoInfo, // info 404
+    OtherFile, // info names another program
+    Malformed, // signed, but not a valid information file
 };
 
 } // namespace
@@ -116,11 +146,14 @@ private slots:
     void failureLeavesProgramUntouched();
     void unreachableServer();
     void silentServerTimesOut();
+    void slowSteadyDownloadCompletes();
+    void stalledDownloadTimesOut();
     void builtInKeyRejectsTestSignature();
 
 private:
     // Publishes a release of `program` at `version` on the test server.
-    void publish(int version, const QByteArray& program, Fault fault = Fault::None, bool hexSignature = false);
+    void publish(
+        int version, const QByteArray& program, Fault fault = Fault::None, bool hexSignature = false);
     OnlineUpdater makeUpdater(QByteArray publicKey = {});
     void expectUntouched();
 
@@ -138,7 +171,7 @@ void TstUpdater::init()
     if (!root.isEmpty())
         QDir().mkpath(root);
     dir = std::make_unique<QTemporaryDir>(root.isEmpty() ? QDir::tempPath() + QStringLiteral("/online-XXXXXX")
-                                                          : root + QStringLiteral("/online-XXXXXX"));
+                                                         : root + QStringLiteral("/online-XXXXXX"));
     QVERIFY(dir->isValid());
     exePath = dir->filePath(QStringLiteral("vigorant"));
     QFile f(exePath);
@@ -158,7 +191,8 @@ void TstUpdater::publish(int version, const QByteArray& program, Fault fault, bo
         info = MakeUpdateInfo(version, QStringLiteral("vigorantctl"), program);
     if (fault == Fault::Malformed)
         info = "Version=" + QByteArray::number(version) + "\nFile=vigorant\n";
-    QByteArray sig = SignUpdateInfo(info, fault == Fault::BadSignature ? KeyPair().secretKey : keys.secretKey);
+    QByteArray sig
+        = SignUpdateInfo(info, fault == Fault::BadSignature ? KeyPair().secretKey : keys.secretKey);
     QCOMPARE(sig.size(), 64);
     if (hexSignature)
         sig = sig.toHex() + "\n";
@@ -181,10 +215,10 @@ void TstUpdater::publish(int version, const QByteArray& program, Fault fault, bo
 
 OnlineUpdater TstUpdater::makeUpdater(QByteArray publicKey)
 {
-    OnlineUpdater updater(http->base() + QStringLiteral("upd/"), http->base() + QStringLiteral("dl/"), exePath, 9,
-                          publicKey.isEmpty() ? keys.publicKey : publicKey);
+    OnlineUpdater updater(http->base() + QStringLiteral("upd/"), http->base() + QStringLiteral("dl/"),
+        exePath, 9, publicKey.isEmpty() ? keys.publicKey : publicKey);
     updater.setSaveBackup([this](QString d, QString file) {
-        backupCalls.append({d, file});
+        backupCalls.append({ d, file });
         // The shared backup routine: copy into backup/ beside the program.
         QDir(d).mkpath(QStringLiteral("backup"));
         const QString copy = d + QStringLiteral("/backup/") + QFileInfo(file).fileName();
@@ -200,8 +234,9 @@ void TstUpdater::expectUntouched()
     QCOMPARE(readAll(exePath), oldProgram);
     QVERIFY(backupCalls.isEmpty());
     // No half-written temporary files are left beside the program.
-    const QStringList entries = QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    QCOMPARE(entries, QStringList{QStringLiteral("vigorant")});
+    const QStringList entries
+        = QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(entries, QStringList { QStringLiteral("vigorant") });
 }
 
 void TstUpdater::infoFileName_data()
@@ -228,7 +263,8 @@ void TstUpdater::parseInfo_data()
     QTest::addColumn<bool>("valid");
     const QByteArray hash(64, 'a');
     QTest::newRow("complete") << ("Version=10\nFile=vigorant\nSize=5\nSHA256=" + hash + "\n") << true;
-    QTest::newRow("crlf, bom, extra key") << ("\xEF\xBB\xBFVersion=10\r\nFile=vigorant\r\nNote=x\r\nSize=5\r\nSHA256=" + hash) << true;
+    QTest::newRow("crlf, bom, extra key")
+        << ("\xEF\xBB\xBFVersion=10\r\nFile=vigorant\r\nNote=x\r\nSize=5\r\nSHA256=" + hash) << true;
     QTest::newRow("no version") << ("File=vigorant\nSize=5\nSHA256=" + hash) << false;
     QTest::newRow("version not a number") << ("Version=1a\nFile=vigorant\nSize=5\nSHA256=" + hash) << false;
     QTest::newRow("negative version") << ("Version=-3\nFile=vigorant\nSize=5\nSHA256=" + hash) << false;
@@ -236,8 +272,10 @@ void TstUpdater::parseInfo_data()
     QTest::newRow("path in file") << ("Version=10\nFile=../vigorant\nSize=5\nSHA256=" + hash) << false;
     QTest::newRow("zero size") << ("Version=10\nFile=vigorant\nSize=0\nSHA256=" + hash) << false;
     QTest::newRow("short hash") << QByteArray("Version=10\nFile=vigorant\nSize=5\nSHA256=abcd") << false;
-    QTest::newRow("hash not hex") << ("Version=10\nFile=vigorant\nSize=5\nSHA256=" + QByteArray(64, 'g')) << false;
-    QTest::newRow("line without =") << ("Version=10\nFile=vigorant\nSize=5\nSHA256=" + hash + "\ngarbage") << false;
+    QTest::newRow("hash not hex") << ("Version=10\nFile=vigorant\nSize=5\nSHA256=" + QByteArray(64, 'g'))
+                                  << false;
+    QTest::newRow("line without =") << ("Version=10\nFile=vigorant\nSize=5\nSHA256=" + hash + "\ngarbage")
+                                    << false;
 }
 
 void TstUpdater::parseInfo()
@@ -295,13 +333,17 @@ void TstUpdater::newerVersionReplacesProgram()
 
     // The backup was taken of the old program, just before the replacement.
     QCOMPARE(backupCalls.size(), 1);
-    QCOMPARE(QFileInfo(backupCalls.first().first).canonicalFilePath(), QFileInfo(dir->path()).canonicalFilePath());
-    QCOMPARE(QFileInfo(backupCalls.first().second).canonicalFilePath(), QFileInfo(exePath).canonicalFilePath());
+    QCOMPARE(
+        QFileInfo(backupCalls.first().first).canonicalFilePath(), QFileInfo(dir->path()).canonicalFilePath());
+    QCOMPARE(
+        QFileInfo(backupCalls.first().second).canonicalFilePath(), QFileInfo(exePath).canonicalFilePath());
     QCOMPARE(readAll(dir->filePath(QStringLiteral("backup/vigorant"))), oldProgram);
 
-    const QStringList entries = QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    QCOMPARE(entries, (QStringList{QStringLiteral("backup"), QStringLiteral("vigorant")}));
-    QCOMPARE(http->requested, (QList<QByteArray>{"/upd/vigorant.inf", "/upd/vigorant.inf.sig", "/dl/vigorant"}));
+    const QStringList entries
+        = QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(entries, (QStringList { QStringLiteral("backup"), QStringLiteral("vigorant") }));
+    QCOMPARE(http->requested,
+        (QList<QByteArray> { "/upd/vigorant.inf", "/upd/vigorant.inf.sig", "/dl/vigorant" }));
 }
 
 void TstUpdater::sameOrOlderVersionChangesNothing_data()
@@ -356,7 +398,7 @@ void TstUpdater::unreachableServer()
     probe.close();
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
     OnlineUpdater updater(base, base, exePath, 9, keys.publicKey);
-    updater.setSaveBackup([this](QString d, QString f) { backupCalls.append({d, f}); });
+    updater.setSaveBackup([this](QString d, QString f) { backupCalls.append({ d, f }); });
     QCOMPARE(updater.check().status, UpdateStatus::Failed);
     expectUntouched();
 }
@@ -374,11 +416,54 @@ void TstUpdater::silentServerTimesOut()
     expectUntouched();
 }
 
+// A slow line: the whole file takes far longer than the limit, but bytes keep
+// coming, so the update completes.
+void TstUpdater::slowSteadyDownloadCompletes()
+{
+    QByteArray bigProgram = "#!/bin/sh\necho new version 10\n";
+    while (bigProgram.size() < 1200)
+        bigProgram += "# padding line of the new program\n";
+    publish(10, bigProgram);
+    http->slow.append("/dl/vigorant");
+    http->chunkBytes = 60;
+    http->chunkIntervalMs = 80; // about 1.6 s for the file
+    OnlineUpdater updater = makeUpdater();
+    updater.setTimeoutMs(500);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const UpdateResult result = updater.check();
+    QVERIFY2(result.status == UpdateStatus::Updated, qPrintable(result.reason));
+    QVERIFY2(elapsed.elapsed() > 1000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(readAll(exePath), bigProgram);
+}
+
+// Bytes stop coming half-way: the transfer gives up after the idle limit.
+void TstUpdater::stalledDownloadTimesOut()
+{
+    QByteArray bigProgram = "#!/bin/sh\necho new version 10\n";
+    while (bigProgram.size() < 1200)
+        bigProgram += "# padding line of the new program\n";
+    publish(10, bigProgram);
+    http->slow.append("/dl/vigorant");
+    http->chunkBytes = 60;
+    http->chunkIntervalMs = 50;
+    http->stallAfter = 600;
+    OnlineUpdater updater = makeUpdater();
+    updater.setTimeoutMs(400);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const UpdateResult result = updater.check();
+    QCOMPARE(result.status, UpdateStatus::Failed);
+    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+    expectUntouched();
+}
+
 void TstUpdater::builtInKeyRejectsTestSignature()
 {
     QCOMPARE(DefaultUpdatePublicKey().size(), 32);
     publish(10, newProgram);
-    OnlineUpdater updater(http->base() + QStringLiteral("upd/"), http->base() + QStringLiteral("dl/"), exePath);
+    OnlineUpdater updater(
+        http->base() + QStringLiteral("upd/"), http->base() + QStringLiteral("dl/"), exePath);
     QCOMPARE(updater.check().status, UpdateStatus::Failed);
     expectUntouched();
 }

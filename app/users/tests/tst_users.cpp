@@ -52,6 +52,8 @@ public:
         times.append(time);
         return true;
     }
+    QDateTime now() const override { return reads; }
+    QDateTime reads = QDateTime::currentDateTimeUtc(); // what the computer's clock reads
     QList<QDateTime> times;
 };
 
@@ -382,16 +384,28 @@ void TestUsers::loginModalCancelAndOk()
 void TestUsers::clockSync_data()
 {
     QTest::addColumn<bool>("network");
-    QTest::newRow("network available: clock set") << true;
-    QTest::newRow("no network: no request") << false;
+    QTest::addColumn<qint64>("clockBehindSecs"); // how far the computer's clock is behind the server
+    QTest::addColumn<int>("answer"); // to the question for a large step, -1 none expected
+    QTest::addColumn<bool>("set");
+    QTest::newRow("network available: clock set") << true << qint64(120) << -1 << true;
+    QTest::newRow("no network: no request") << false << qint64(120) << -1 << false;
+    QTest::newRow("a day behind, agreed") << true << qint64(86400) << int(Answer::Yes) << true;
+    QTest::newRow("a day behind, declined") << true << qint64(86400) << int(Answer::No) << false;
 }
 
 void TestUsers::clockSync()
 {
     QFETCH(bool, network);
-    const QDateTime serverTime(QDate(2031, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    QFETCH(qint64, clockBehindSecs);
+    QFETCH(int, answer);
+    QFETCH(bool, set);
+    // Whole seconds: the test server sends no fraction.
+    const QDateTime serverTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     LoopbackTimeServer server(serverTime);
     RecordingClock clock;
+    clock.reads = serverTime.addSecs(-clockBehindSecs);
+    if (answer >= 0)
+        m_prompter->expect(Answer(answer));
 
     LogInHooks hooks = TFrmLogIn::hooks();
     hooks.networkAvailable = [network] { return network; };
@@ -403,12 +417,19 @@ void TestUsers::clockSync()
     TFrmLogIn dlg; // the clock is set while the dialog is created
     if (network) {
         QCOMPARE(server.requests, 1);
-        QCOMPARE(clock.times.size(), 1);
-        QCOMPARE(clock.times.first(), serverTime);
+        QCOMPARE(clock.times.size(), set ? 1 : 0);
+        if (set)
+            QVERIFY(qAbs(clock.times.first().msecsTo(serverTime)) < 1000);
     } else {
         QTest::qWait(50);
         QCOMPARE(server.requests, 0);
         QVERIFY(clock.times.isEmpty());
+    }
+    QVERIFY(m_prompter->allUsed());
+    if (answer >= 0) {
+        QCOMPARE(m_prompter->shown().size(), 1);
+        QVERIFY(m_prompter->shown().first().text.startsWith(
+            u"컴퓨터 시계가 시간 서버와 1일 0시간 차이 납니다."_s));
     }
 }
 
