@@ -1,24 +1,28 @@
 #include "app/startup.h"
 
 #include "app/commands.h"
+#include "app/fatalerror.h"
+#include "app/instancechannel.h"
 #include "app/uMain.h"
 #include "app/uSplash.h"
 #include "app/users/uLogIn.h"
 #include "common/appconfig.h"
 #include "common/appstate.h"
+#include "common/folderlock.h"
 #include "common/prompt.h"
-#include "widgets/widgetprompter.h"
 #include "data/bootstrap.h"
 #include "data/dm.h"
+#include "widgets/widgetprompter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLockFile>
+#include <QPointer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <time.h>
 #include <unistd.h>
@@ -33,7 +37,7 @@ const QElapsedTimer g_staticTimer = [] {
     return t;
 }();
 
-}  // namespace
+} // namespace
 
 qint64 MillisecondsSinceProcessStart()
 {
@@ -47,7 +51,7 @@ qint64 MillisecondsSinceProcessStart()
         bool ok = false;
         const qint64 ticks = fields.size() > 19 ? fields.at(19).toLongLong(&ok) : 0;
         const long hz = sysconf(_SC_CLK_TCK);
-        timespec now{};
+        timespec now {};
         if (ok && hz > 0 && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
             const qint64 nowMs = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
             const qint64 startMs = ticks * 1000 / hz;
@@ -58,22 +62,37 @@ qint64 MillisecondsSinceProcessStart()
     return g_staticTimer.elapsed();
 }
 
-int RunVigorant(QApplication& app, const QStringList& args, Prompter* prompter)
+namespace {
+
+// Brings the window the user works in to the front: an open modal dialog
+// (the login, a message), else the main window; restored when minimised.
+void bringToFront(QWidget* mainWindow)
 {
-    const bool exitAtLogin = args.contains(QStringLiteral("--exit-at-login"));
-    const QString home = InitProgramDir(args);
+    auto raise = [](QWidget* w) {
+        if (!w || !w->isVisible())
+            return;
+        if (w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->raise();
+        w->activateWindow();
+    };
+    raise(mainWindow);
+    raise(QApplication::activeModalWidget());
+    if (!mainWindow && !QApplication::activeModalWidget())
+        raise(FrmSplash);
+}
 
-    // One running copy per program folder; a second copy ends silently.
-    QLockFile instanceLock(QDir(home).filePath(QStringLiteral("Vigorant.lock")));
-    if (!instanceLock.tryLock(0) && instanceLock.error() == QLockFile::LockFailedError)
-        return 0;
-    // Any other lock error (folder not writable) leaves the guard out; the
-    // database preparation below reports the folder problem.
-
-    if (prompter)
-        setPrompter(prompter);
-    else
-        InstallWidgetPrompter();
+// Start-up after the program folder is locked; exceptions go to the caller.
+int runLocked(const QString& home, bool exitAtLogin, WriterLocks& locks, QEventLoop& loop,
+    const std::function<void(QWidget*)>& setFrontWindow)
+{
+    // Two program folders may name one data folder: it has its own lock.
+    const WriterLocks::Result dataLock = locks.lockDataFolder(GetAliasPath(MainAlias));
+    if (dataLock != WriterLocks::Result::Locked) {
+        ShowError(locks.message(dataLock));
+        return 1;
+    }
+    Q_UNUSED(home);
     WriteDefaultSalesInfo();
 
     auto splash = std::make_unique<TFrmSplash>();
@@ -86,8 +105,6 @@ int RunVigorant(QApplication& app, const QStringList& args, Prompter* prompter)
         return 1;
     UpgradeTables(db);
 
-    QApplication::setApplicationDisplayName(QStringLiteral("Vigorant"));
-
     auto dm = std::make_unique<TDm>(db);
     Dm = dm.get();
     App::DataPath = GetAliasPath(MainAlias);
@@ -97,18 +114,21 @@ int RunVigorant(QApplication& app, const QStringList& args, Prompter* prompter)
     struct Cleanup {
         std::unique_ptr<TFrmMain>& main;
         std::unique_ptr<TDm>& dm;
+        const std::function<void(QWidget*)>& setFront;
         ~Cleanup()
         {
+            setFront(nullptr);
             main.reset();
             dm.reset();
             Dm = nullptr;
         }
     };
     std::unique_ptr<TFrmMain> mainWindow;
-    Cleanup cleanup{mainWindow, dm};
+    Cleanup cleanup { mainWindow, dm, setFrontWindow };
 
     RegisterSubsystemCommands();
     mainWindow = std::make_unique<TFrmMain>();
+    setFrontWindow(mainWindow.get());
     splash->hide();
     splash.reset();
 
@@ -122,13 +142,57 @@ int RunVigorant(QApplication& app, const QStringList& args, Prompter* prompter)
         TFrmLogIn login(mainWindow.get());
         login.exec();
     }
+    if (FatalErrorHappened())
+        return 1;
 
     // Closing the main window ends the message loop, whatever other windows
     // are left.
-    QEventLoop loop;
     QObject::connect(mainWindow.get(), &TFrmMain::closed, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     mainWindow->show();
     loop.exec();
+    return FatalErrorHappened() ? 1 : 0;
+}
+
+} // namespace
+
+int RunVigorant(QApplication& app, const QStringList& args, Prompter* prompter)
+{
     Q_UNUSED(app);
-    return 0;
+    const bool exitAtLogin = args.contains(QStringLiteral("--exit-at-login"));
+    const QString home = InitProgramDir(args);
+
+    // One running copy per program folder.
+    WriterLocks locks;
+    const WriterLocks::Result programLock = locks.lockProgramFolder(home);
+    // A second start brings the running copy to the front and ends.
+    if (programLock == WriterLocks::Result::ProgramFolderBusy
+        && AskRunningInstanceToShow(home) != ShowRequest::NotRunning)
+        return 0;
+
+    if (prompter)
+        setPrompter(prompter);
+    else
+        InstallWidgetPrompter();
+    if (programLock != WriterLocks::Result::Locked) {
+        // Held by something that is not the program (vigorantctl at work).
+        ShowError(locks.message(programLock));
+        return 1;
+    }
+
+    QPointer<QWidget> front;
+    InstanceServer server;
+    QObject::connect(&server, &InstanceServer::showRequested, &server, [&front] { bringToFront(front); });
+    server.listen(home);
+
+    QEventLoop loop;
+    ResetFatalError([&loop] { loop.quit(); });
+    int code = 1;
+    try {
+        code = runLocked(home, exitAtLogin, locks, loop, [&front](QWidget* w) { front = w; });
+    } catch (...) {
+        HandleFatalError(ExceptionText(std::current_exception()));
+        code = 1;
+    }
+    ResetFatalError();
+    return code;
 }

@@ -133,11 +133,12 @@ QString WriterLocks::message(Result result) const
         return QString();
     case Result::ProgramFolderBusy:
         return QStringLiteral(
-            "프로그램이 이 폴더에서 실행 중입니다.\r프로그램을 끝낸 뒤 다시 실행하세요.\r%1")
+            "이 프로그램 폴더를 다른 프로그램이 사용하고 있습니다.\r그 프로그램을 끝낸 뒤 다시 "
+            "실행하세요.\r%1")
             .arg(path);
     case Result::DataFolderBusy:
         return QStringLiteral(
-            "다른 프로그램이 이 데이터 폴더를 사용하고 있습니다.\r그 프로그램을 끝낸 뒤 다시 "
+            "이 데이터 폴더를 다른 프로그램이 사용하고 있습니다.\r그 프로그램을 끝낸 뒤 다시 "
             "실행하세요.\r%1")
             .arg(path);
     case Result::Failed:

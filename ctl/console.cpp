@@ -1,6 +1,7 @@
 #include "ctl/console.h"
 
 #include "common/appconfig.h"
+#include "common/folderlock.h"
 #include "data/bootstrap.h"
 
 #include <QCoreApplication>
@@ -40,9 +41,20 @@ bool ConsolePrompter::inputBox(const QString& title, const QString& prompt, QStr
 
 bool PrepareDataFolder(Database& db)
 {
-    InitProgramDir(QCoreApplication::arguments());
+    const QString home = InitProgramDir(QCoreApplication::arguments());
     static ConsolePrompter console;
     setPrompter(&console);
+    // Held until the command ends: the program must not run on the folder,
+    // nor on another program folder that names the same data folder.
+    static WriterLocks locks;
+    WriterLocks::Result result = locks.lockProgramFolder(home);
+    if (result == WriterLocks::Result::Locked)
+        result = locks.lockDataFolder(GetAliasPath(MainAlias));
+    if (result != WriterLocks::Result::Locked) {
+        ShowError(locks.message(result));
+        locks.unlock();
+        return false;
+    }
     if (!CreateTables(db))
         return false;
     UpgradeTables(db);

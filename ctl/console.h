@@ -13,7 +13,9 @@ public:
     bool inputBox(const QString& title, const QString& prompt, QString& value) override;
 };
 
-// Resolves the program folder from the command line (--home), then runs
-// CreateTables and UpgradeTables with a ConsolePrompter installed. False after
-// a fatal message; on true `db` is open on App::DataPath.
+// Resolves the program folder from the command line (--home), locks the
+// program folder and the data folder for the rest of the command (refused
+// with a message while the program or another command holds either), then
+// runs CreateTables and UpgradeTables with a ConsolePrompter installed. False
+// after a fatal message; on true `db` is open on App::DataPath.
 bool PrepareDataFolder(Database& db);

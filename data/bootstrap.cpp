@@ -232,7 +232,17 @@ bool CreateTables(Database& db)
     try {
         db.open(dataPath);
     } catch (const DbError& e) {
-        ShowError(QStringLiteral("데이터 파일을 열 수 없습니다.\r") + e.message());
+        const QString file = QDir::toNativeSeparators(Database::fileIn(dataPath));
+        if (e.kind() == DbError::Kind::Busy)
+            ShowError(QStringLiteral("다른 프로그램이 데이터를 사용하고 있습니다.\r그 프로그램을 끝내거나 잠시 후 다시 "
+                                     "실행하세요.\r%1")
+                          .arg(file));
+        else if (e.kind() == DbError::Kind::ReadOnly)
+            ShowError(QStringLiteral("데이터 파일이 읽기 전용이라 프로그램을 시작할 수 없습니다.\r데이터 파일과 폴더의 "
+                                     "쓰기 권한을 확인하세요.\r%1")
+                          .arg(file));
+        else
+            ShowError(QStringLiteral("데이터 파일을 열 수 없습니다.\r") + e.message());
         return false;
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("데이터 파일을 열 수 없습니다.\r") + QString::fromLocal8Bit(e.what()));

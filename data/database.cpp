@@ -28,9 +28,10 @@ QString lastError(const QSqlQuery& q)
 
 }  // namespace
 
-DbError::DbError(const QString& message)
+DbError::DbError(const QString& message, Kind kind)
     : std::runtime_error(message.toStdString())
     , m_message(message)
+    , m_kind(kind)
 {
 }
 
@@ -142,11 +143,13 @@ void Database::open(const QString& dataDir)
         }
     }
     try {
+        // First, so that every step below waits a while for another program's lock.
+        exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+        ensureWritable();
         ensureOurs();
         // Every commit reaches the disk before control returns: WAL with full sync.
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        exec(QStringLiteral("PRAGMA busy_timeout=5000"));
         exec(QStringLiteral("PRAGMA cache_size=-16000"));
         // Whole-table scans (the containment searches of the member search and
         // the reports) read the file through a memory map instead of copying
@@ -156,6 +159,43 @@ void Database::open(const QString& dataDir)
         close();
         throw;
     }
+}
+
+void Database::ensureWritable()
+{
+    // One write, rolled back, tells a database held by another program (the
+    // wait for its lock runs out) or one this process may not write
+    // (read-only file, folder or mount) now, rather than at the first post.
+    QSqlQuery q(handle());
+    bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (ok) {
+        ok = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+        const qint64 version = ok ? q.value(0).toLongLong() : 0;
+        q.finish();
+        ok = ok && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        const QSqlError e = q.lastError();
+        QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+        if (ok)
+            return;
+        throwOpenError(e);
+    }
+    throwOpenError(q.lastError());
+}
+
+void Database::throwOpenError(const QSqlError& e) const
+{
+    const int code = e.nativeErrorCode().toInt() & 0xFF;
+    const QString path = fileIn(m_dataDir);
+    const QFileInfo file(path);
+    const bool writable = (!file.exists() || file.isWritable()) && QFileInfo(m_dataDir).isWritable();
+    constexpr int Busy = 5, Locked = 6, ReadOnly = 8, Permission = 3, CantOpen = 14;
+    DbError::Kind kind = DbError::Kind::Other;
+    if (code == Busy || code == Locked)
+        kind = DbError::Kind::Busy;
+    else if (code == ReadOnly || ((code == Permission || code == CantOpen) && !writable))
+        kind = DbError::Kind::ReadOnly;
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    throw DbError(text, kind);
 }
 
 void Database::ensureOurs()

@@ -7,6 +7,7 @@
 #include "data/schema.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -16,11 +17,16 @@
 // A database failure, carrying the engine's own message.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message);
+    // Busy: another program holds the database (after the busy wait);
+    // ReadOnly: this process may not write it.
+    enum class Kind { Other, Busy, ReadOnly };
+    explicit DbError(const QString& message, Kind kind = Kind::Other);
     QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
 
 private:
     QString m_message;
+    Kind m_kind = Kind::Other;
 };
 
 struct ColumnInfo {
@@ -45,7 +51,9 @@ public:
     // is missing (readable by its owner only; the engine gives its side files
     // the same mode). A file that exists but is empty, unreadable or not a
     // database (damagedMessage), or a database of another program, is refused
-    // with DbError and never replaced.
+    // with DbError and never replaced. A database that another program holds
+    // locked past the busy wait, or that cannot be written, is refused too
+    // (DbError::Kind::Busy / ReadOnly).
     void open(const QString& dataDir);
     void close();
     bool isOpen() const;
@@ -101,6 +109,8 @@ public:
     static QString columnType(FieldType type, int size);
 
 private:
+    void ensureWritable();
+    [[noreturn]] void throwOpenError(const QSqlError& error) const;
     void ensureOurs();
     QString m_name;
     QString m_dataDir;
