@@ -303,7 +303,9 @@ void TestStartup::dataFolderOfAnotherProgramFolder()
 
     ScriptedPrompter prompts;
     prompts.expect(Answer::Ok);
+    auto login = OnModal<TFrmLogIn>([](TFrmLogIn* d) { d->btnCancel->click(); });
     QCOMPARE(RunVigorant(*qApp, { u"vigorant"_s, u"--home"_s, other.path() }, &prompts), 1);
+    QVERIFY(!login->seen);
     QVERIFY(prompts.allUsed());
     QVERIFY2(
         prompts.shown().first().text.startsWith(u"이 데이터 폴더를 다른 프로그램이 사용하고 있습니다."_s),
@@ -340,7 +342,9 @@ void TestStartup::readOnlyProgramFolder()
         QVERIFY(server.listen(m_dir->path()));
         QSignalSpy requests(&server, &InstanceServer::showRequested);
         ScriptedPrompter prompts;
+        auto login = OnModal<TFrmLogIn>([](TFrmLogIn* d) { d->btnCancel->click(); });
         QCOMPARE(RunVigorant(*qApp, args(), &prompts), 0);
+        QVERIFY(!login->seen);
         QCOMPARE(prompts.shown().size(), 0);
         QCOMPARE(requests.size(), 1);
     }
