@@ -152,7 +152,8 @@ void TestStartup::fullSession()
     auto seen = std::make_shared<Seen>();
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [=] {
-        if (FrmMain && FrmMain->firstActivationDone() && FrmMain->isVisible()) {
+        // The first activation lets events through before it fills the status bar.
+        if (FrmMain && FrmMain->firstActivationDone() && FrmMain->isVisible() && !FrmMain->panel(2)->text().isEmpty()) {
             seen->visible = true;
             seen->title = FrmMain->windowTitle();
             seen->user = FrmMain->panel(2)->text();
