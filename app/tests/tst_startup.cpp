@@ -153,7 +153,8 @@ void TestStartup::fullSession()
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [=] {
         // The first activation lets events through before it fills the status bar.
-        if (FrmMain && FrmMain->firstActivationDone() && FrmMain->isVisible() && !FrmMain->panel(2)->text().isEmpty()) {
+        if (FrmMain && FrmMain->firstActivationDone() && FrmMain->isVisible()
+            && !FrmMain->panel(2)->text().isEmpty()) {
             seen->visible = true;
             seen->title = FrmMain->windowTitle();
             seen->user = FrmMain->panel(2)->text();
