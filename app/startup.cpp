@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <time.h>
 #include <unistd.h>
 
@@ -158,6 +159,12 @@ int runLocked(const QString& home, bool exitAtLogin, WriterLocks& locks, QEventL
 int RunVigorant(QApplication& app, const QStringList& args, Prompter* prompter)
 {
     Q_UNUSED(app);
+    // The given prompter answers for this run only; it is the caller's object.
+    std::optional<PrompterGuard> prompterGuard;
+    if (prompter)
+        prompterGuard.emplace(prompter);
+    else
+        InstallWidgetPrompter();
     const bool exitAtLogin = args.contains(QStringLiteral("--exit-at-login"));
     const QString home = InitProgramDir(args);
 
@@ -169,10 +176,6 @@ int RunVigorant(QApplication& app, const QStringList& args, Prompter* prompter)
         && AskRunningInstanceToShow(home) != ShowRequest::NotRunning)
         return 0;
 
-    if (prompter)
-        setPrompter(prompter);
-    else
-        InstallWidgetPrompter();
     if (programLock != WriterLocks::Result::Locked) {
         // Held by something that is not the program (vigorantctl at work).
         ShowError(locks.message(programLock));

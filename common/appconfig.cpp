@@ -121,6 +121,10 @@ int ReadSchemaVersion(int def)
 
 void WriteSchemaVersion(int version)
 {
+    // Written only when it changes: a program folder on a read-only medium
+    // starts without a settings error once it is up to date.
+    if (ReadSchemaVersion(-1) == version)
+        return;
     writeIniInteger(IniPath(), QStringLiteral("VerInfo"), QStringLiteral("Ver"), version);
 }
 

@@ -331,6 +331,7 @@ void TestStartup::readOnlyProgramFolder()
     IniFile::writeString(aliases, u"Brevanol"_s, u"PATH"_s, data.path());
     IniFile::writeString(aliases, u"Brevanol"_s, u"DRIVER"_s, u"SQLITE"_s);
     IniFile::deleteKey(path(u"Vigorant.ini"_s), u"UPDATE"_s, u"AUTO"_s);
+    SetProgramDir(m_dir->path());
     WriteDefaultSalesInfo();
     prepareDatabase();
     if (!makeReadOnly(m_dir->path()))
@@ -359,7 +360,10 @@ void TestStartup::readOnlyProgramFolder()
         auto login = OnModal<TFrmLogIn>([](TFrmLogIn* d) { d->btnCancel->click(); }, 20000);
         QCOMPARE(RunVigorant(*qApp, args(), &prompts), 0);
         QVERIFY(login->seen);
-        QVERIFY2(prompts.allUsed(), qPrintable(QString::number(prompts.shown().size())));
+        QStringList texts;
+        for (const auto& s : prompts.shown())
+            texts << s.text;
+        QVERIFY2(prompts.allUsed(), qPrintable(texts.join(u" | "_s)));
         QCOMPARE(prompts.shown().size(), run == 0 ? 1 : 0);
     }
     QVERIFY(!IniFile::keyExists(path(u"Vigorant.ini"_s), u"UPDATE"_s, u"AUTO"_s));
