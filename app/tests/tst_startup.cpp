@@ -323,6 +323,22 @@ void TestStartup::dataFolderOfAnotherProgramFolder()
 // asked once, not at every start.
 void TestStartup::readOnlyProgramFolder()
 {
+    // A process of its own, as a program runs one session per process: this
+    // process has run sessions of the other cases already.
+    if (qEnvironmentVariableIsEmpty("VIGORANT_STARTUP_CASE")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"VIGORANT_STARTUP_CASE"_s, u"1"_s);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { u"readOnlyProgramFolder"_s });
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray out = child.readAll();
+        if (out.contains("SKIP   : TestStartup::readOnlyProgramFolder"))
+            QSKIP("the program folder cannot be made read-only here");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+        return;
+    }
     // The data lives elsewhere; the folder holds only its alias and settings.
     QTemporaryDir data(TestTempBase() + u"/startup-data-XXXXXX"_s);
     QVERIFY(data.isValid());
@@ -359,10 +375,10 @@ void TestStartup::readOnlyProgramFolder()
             prompts.expect(Answer::No);
         auto login = OnModal<TFrmLogIn>([](TFrmLogIn* d) { d->btnCancel->click(); }, 20000);
         QCOMPARE(RunVigorant(*qApp, args(), &prompts), 0);
-        QVERIFY(login->seen);
         QStringList texts;
         for (const auto& s : prompts.shown())
             texts << s.text;
+        QVERIFY2(login->seen, qPrintable(texts.join(u" | "_s)));
         QVERIFY2(prompts.allUsed(), qPrintable(texts.join(u" | "_s)));
         QCOMPARE(prompts.shown().size(), run == 0 ? 1 : 0);
     }
