@@ -9,6 +9,8 @@ PACKAGES=(
     qt6-serialport-dev qt6-multimedia-dev
     libsqlite3-dev libsodium-dev libzip-dev libcurl4-openssl-dev
     fonts-nanum fonts-nanum-coding
+    libxlsxwriter-dev
+    socat poppler-utils python3-openpyxl unrtf sqlite3 zip unzip
 )
 
 missing=()
