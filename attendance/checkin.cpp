@@ -2,6 +2,7 @@
 
 #include "common/textutil.h"
 #include "data/database.h"
+#include "lockers/lockerservice.h"
 
 #include <QSqlQuery>
 
@@ -75,45 +76,6 @@ bool blankTime(const QString& t)
     QString s = t;
     s.remove(QLatin1Char(':'));
     return s.trimmed().isEmpty();
-}
-
-struct Locker {
-    bool found = false;
-    bool rented = false;
-    QString eDate;
-};
-
-// The member's row in the men's or women's locker table; a rented row wins
-// over a stale one.
-Locker findLocker(Database& db, const QString& table, const QString& gono)
-{
-    QSqlQuery q
-        = db.exec(QStringLiteral("SELECT Status, eDate FROM %1 WHERE UPPER(Gono) = UPPER(?) ORDER BY No")
-                      .arg(Database::quote(table)),
-            { gono });
-    Locker found;
-    while (q.next()) {
-        Locker l { true, logical(q.value(0)), q.value(1).toString() };
-        if (l.rented)
-            return l;
-        if (!found.found)
-            found = l;
-    }
-    return found;
-}
-
-QString lockerTable(const QString& sex)
-{
-    if (sex == QStringLiteral("남"))
-        return QStringLiteral("Raca");
-    if (sex == QStringLiteral("여"))
-        return QStringLiteral("Raca1");
-    return {};
-}
-
-bool lockerExpired(const Locker& l, const QString& today)
-{
-    return l.found && l.rented && IsDateText(l.eDate) && DateText(DateFromText(l.eDate)) < today;
 }
 
 qint64 writeVisit(Database& db, const Member& m, const QDateTime& now)
@@ -195,14 +157,11 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
     r.sound = VisitSound::OK;
     if (!m.racaNo.isEmpty()) {
         r.line2 = QStringLiteral("라카 번호  : ") + m.racaNo;
-        const QString table = lockerTable(m.sex);
-        if (!table.isEmpty()) {
-            const Locker l = findLocker(m_db, table, m.gono);
-            if (lockerExpired(l, today)) {
-                r.sound = VisitSound::NO6;
-                r.line3 = QStringLiteral("라카 기간 만료 [") + l.eDate + QLatin1Char(']');
-                r.line3Red = true;
-            }
+        const std::optional<Locker> l = FindMemberLocker(m_db, m.gono, m.sex);
+        if (l && l->expired(today)) {
+            r.sound = VisitSound::NO6;
+            r.line3 = QStringLiteral("라카 기간 만료 [") + l->eDate + QLatin1Char(']');
+            r.line3Red = true;
         }
     }
     r.visitNo = writeVisit(m_db, m, now);
@@ -262,17 +221,14 @@ CheckInResult CheckInService::checkInCouponMember(const QString& gono)
     r.jancount = m.jancount - 1;
     r.line1 = m.name + kMember + QStringLiteral(" 환영합니다.");
     if (!m.racaNo.isEmpty()) {
-        const QString table = lockerTable(m.sex);
-        if (!table.isEmpty()) {
-            const Locker l = findLocker(m_db, table, m.gono);
-            if (l.found && l.rented) {
-                if (lockerExpired(l, today)) {
-                    r.sound = VisitSound::NO6;
-                    r.line2 = QStringLiteral("라카 기간 만료 [") + l.eDate + QLatin1Char(']');
-                    r.line2Red = true;
-                } else {
-                    r.line2 = QStringLiteral("라카 번호 : ") + m.racaNo;
-                }
+        const std::optional<Locker> l = FindMemberLocker(m_db, m.gono, m.sex);
+        if (l && l->rented) {
+            if (l->expired(today)) {
+                r.sound = VisitSound::NO6;
+                r.line2 = QStringLiteral("라카 기간 만료 [") + l->eDate + QLatin1Char(']');
+                r.line2Red = true;
+            } else {
+                r.line2 = QStringLiteral("라카 번호 : ") + m.racaNo;
             }
         }
     }

@@ -13,6 +13,9 @@
 //   ahead (a wrong computer clock) in again and again.
 // - A rented locker whose end date is empty (or no date) has no end: it is
 //   not reported as expired.
+// - The member's locker is looked up by the member's number on both sides
+//   (lockers/lockerservice.h), so a member whose Sex was changed while
+//   holding a locker is still warned.
 
 #include "programs/clock.h"
 

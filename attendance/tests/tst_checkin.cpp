@@ -285,11 +285,13 @@ void TestCheckIn::locker_data()
                                         << u"라카 번호  : 12"_s << periodLine3 << false << OK;
     QTest::newRow("period, empty end date") << false << u"남"_s << u"Raca"_s << true << u""_s
                                             << u"라카 번호  : 12"_s << periodLine3 << false << OK;
+    // The locker is found by the member's number on both sides, whatever the
+    // member's Sex says now (it may have changed while the locker was held).
     QTest::newRow("period, locker in the other table")
-        << false << u"남"_s << u"Raca1"_s << true << u"2024-06-11"_s << u"라카 번호  : 12"_s << periodLine3
-        << false << OK;
+        << false << u"남"_s << u"Raca1"_s << true << u"2024-06-11"_s << u"라카 번호  : 12"_s << expired
+        << true << NO6;
     QTest::newRow("period, sex unknown") << false << u""_s << u"Raca"_s << true << u"2024-06-11"_s
-                                         << u"라카 번호  : 12"_s << periodLine3 << false << OK;
+                                         << u"라카 번호  : 12"_s << expired << true << NO6;
     QTest::newRow("coupon, expired") << true << u"남"_s << u"Raca"_s << true << u"2024-06-11"_s << expired
                                      << couponLine3 << true << NO6;
     QTest::newRow("coupon, valid") << true << u"여"_s << u"Raca1"_s << true << u"2024-07-11"_s
@@ -297,7 +299,10 @@ void TestCheckIn::locker_data()
     QTest::newRow("coupon, not rented")
         << true << u"남"_s << u"Raca"_s << false << u"2024-06-11"_s << u""_s << couponLine3 << false << OK;
     QTest::newRow("coupon, sex unknown")
-        << true << u"x"_s << u"Raca"_s << true << u"2024-06-11"_s << u""_s << couponLine3 << false << OK;
+        << true << u"x"_s << u"Raca"_s << true << u"2024-06-11"_s << expired << couponLine3 << true << NO6;
+    QTest::newRow("coupon, locker in the other table")
+        << true << u"여"_s << u"Raca"_s << true << u"2024-07-11"_s << u"라카 번호 : 12"_s << couponLine3
+        << false << OK;
 }
 
 void TestCheckIn::locker()
