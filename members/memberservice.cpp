@@ -265,7 +265,7 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
             QSqlQuery first = db.exec(
                 QStringLiteral("SELECT No FROM %1 WHERE Gono = ? ORDER BY No").arg(QLatin1String(table)),
                 { stored });
-            if (!first.next())
+            if (!Database::next(first))
                 continue;
             const QVariant key = first.value(0);
             first.finish();

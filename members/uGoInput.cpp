@@ -484,7 +484,7 @@ void TFrmGoInput::showEvent(QShowEvent* event)
             try {
                 QSqlQuery q
                     = Dm->database().exec(QStringLiteral("SELECT DamdangName FROM DamDang ORDER BY No"));
-                while (q.next())
+                while (Database::next(q))
                     cbDamdangName->addItem(q.value(0).toString());
             } catch (const DbError& e) {
                 ShowError(e.message());

@@ -35,7 +35,7 @@ Period currentPeriod(Database& db, const QString& gono, const QString& today)
                                          "FROM Registry WHERE Gono = ? AND EndDate >= ?"),
         { gono, today });
     Period p;
-    if (q.next()) {
+    if (Database::next(q)) {
         p.startDate = q.value(0).toString();
         p.endDate = q.value(1).toString();
         p.startTime = q.value(2).toString();
@@ -86,7 +86,7 @@ MemberSummary ReadMemberSummary(Database& db, const QString& gono)
                        "Outcount, Jancount, ExpireDate FROM GoMast WHERE Gono = ?"),
         { gono });
     MemberSummary s;
-    if (!q.next())
+    if (!Database::next(q))
         return s;
     s.found = true;
     s.gubun = q.value(0).toString();
@@ -119,7 +119,7 @@ std::optional<Registration> RegistrationService::load(qint64 no) const
             "Daesang, TimeCode, ProgramTime, WeekCode, Week, DamdangNo, DamdangName, StartDate, EndDate, "
             "StartTime, EndTime, Outpay, InPay, MiPay, PayGubun FROM Registry WHERE No = ?"),
         { no });
-    if (!q.next())
+    if (!Database::next(q))
         return std::nullopt;
     Registration r;
     int i = 0;
@@ -192,7 +192,7 @@ qint64 RegistrationService::save(const Registration& input)
     } else {
         QSqlQuery old
             = m_db.exec(QStringLiteral("SELECT Outpay, MiPay, Gono FROM Registry WHERE No = ?"), { no });
-        if (!old.next())
+        if (!Database::next(old))
             throw DbError(QStringLiteral("등록 자료를 찾을 수 없습니다."));
         openingOut = won(old.value(0));
         openingMi = won(old.value(1));
@@ -224,7 +224,7 @@ void RegistrationService::remove(qint64 no)
     Transaction tx(m_db);
     QSqlQuery row
         = m_db.exec(QStringLiteral("SELECT Gono, Outpay, MiPay FROM Registry WHERE No = ?"), { no });
-    if (!row.next())
+    if (!Database::next(row))
         return;
     const QString gono = row.value(0).toString();
     const qint64 out = won(row.value(1));
@@ -266,7 +266,7 @@ std::optional<CouponSale> CouponService::load(qint64 no) const
         = m_db.exec(QStringLiteral("SELECT No, Gono, Name, GDate, SangPumName, OutPay, Cnt, ExpireDate, "
                                    "PayGubun FROM Inout3 WHERE No = ?"),
             { no });
-    if (!q.next())
+    if (!Database::next(q))
         return std::nullopt;
     CouponSale c;
     c.no = q.value(0).toLongLong();
@@ -337,7 +337,7 @@ qint64 CouponService::save(const CouponSale& input)
     } else {
         QSqlQuery old
             = m_db.exec(QStringLiteral("SELECT OutPay, Cnt, Gono FROM Inout3 WHERE No = ?"), { no });
-        if (!old.next())
+        if (!Database::next(old))
             throw DbError(QStringLiteral("쿠폰 판매 자료를 찾을 수 없습니다."));
         const qint64 oldPay = won(old.value(0));
         const qint64 oldCnt = won(old.value(1));
@@ -365,7 +365,7 @@ void CouponService::remove(qint64 no)
 {
     Transaction tx(m_db);
     QSqlQuery row = m_db.exec(QStringLiteral("SELECT Gono, OutPay, Cnt FROM Inout3 WHERE No = ?"), { no });
-    if (!row.next())
+    if (!Database::next(row))
         return;
     const QString gono = row.value(0).toString();
     const qint64 pay = won(row.value(1));
