@@ -11,6 +11,7 @@
 #include "programs/uDamdang.h"
 #include "programs/uProgram.h"
 #include "programs/uProgramInit.h"
+#include "sales/salescommands.h"
 
 #include <QPushButton>
 
@@ -50,6 +51,7 @@ void JoinMemberWindow()
 void RegisterSubsystemCommands()
 {
     JoinMemberWindow();
+    RegisterSalesCommands(&RegisterMenuCommand);
     RegisterMenuCommand(QStringLiteral("menuCustomer"), [](QWidget* owner) { OpenCustomer(owner); });
     RegisterMenuCommand(QStringLiteral("menuEventDay"), [](QWidget* owner) { OpenBirthDayCalcu(owner); });
     RegisterMenuCommand(QStringLiteral("menuProInit"), [](QWidget* owner) { OpenProgramInit(owner); });

@@ -16,12 +16,6 @@ const QString CouponMember = QStringLiteral("쿠폰회원");
 const QString GeneralMember = QStringLiteral("일반회원");
 const QString Rented = QStringLiteral("대여");
 
-// Amounts are whole won; the tables keep them as numbers.
-qint64 won(const QVariant& v)
-{
-    return v.isNull() ? 0 : qRound64(v.toDouble());
-}
-
 struct MemberRow {
     QString gono;
     QString name;
@@ -172,71 +166,6 @@ void DeleteVisit(Database& db, qint64 visitRowId, qint64 memberRowId)
                                                  "Jancount = COALESCE(Jancount, 0) + ? WHERE No = ?"),
         { couponBack, memberRowId }));
     tx.commit();
-}
-
-void DeleteSalesRow(Database& db, qint64 inoutRowId, qint64 memberRowId)
-{
-    Transaction tx(db);
-    readMember(db, memberRowId);
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT Gjong, OutPay, MiPay, InPay, Point FROM Inout WHERE No = ?"), { inoutRowId });
-    if (!q.next())
-        throw DbError(QStringLiteral("상품 판매 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
-    const QString kind = q.value(0).toString();
-    const qint64 outPay = won(q.value(1));
-    const qint64 miPay = won(q.value(2));
-    const qint64 inPay = won(q.value(3));
-    const qint64 point = won(q.value(4));
-    q.finish();
-
-    qint64 dOutPay = 0, dMiPay = 0, dBonus = 0;
-    if (kind == QStringLiteral("매출")) {
-        dOutPay = -outPay;
-        dMiPay = -miPay;
-        dBonus = -point;
-    } else if (kind == QStringLiteral("입금")) {
-        dMiPay = inPay;
-        dBonus = -point;
-    }
-    if (dOutPay || dMiPay || dBonus) {
-        requireOneRow(
-            db.execAffected(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
-                                           "MiPay = COALESCE(MiPay, 0) + ?, "
-                                           "BonusJanPay = COALESCE(BonusJanPay, 0) + ? WHERE No = ?"),
-                { dOutPay, dMiPay, dBonus, memberRowId }));
-    }
-    requireOneRow(db.execAffected(QStringLiteral("DELETE FROM Inout WHERE No = ?"), { inoutRowId }));
-    tx.commit();
-}
-
-qint64 PostReceivablePayment(
-    Database& db, qint64 memberRowId, const ReceivablePayment& p, const QDate& today, const QString& timeText)
-{
-    if (!p.date.isValid())
-        throw DbError(QStringLiteral("입금일이 올바른 날짜가 아닙니다."));
-    Transaction tx(db);
-    const MemberRow m = readMember(db, memberRowId);
-    const bool fromPoints = p.payKind == QStringLiteral("적립금");
-    const qint64 point = fromPoints ? -p.amount : 0;
-    const auto cut = [](const QString& field, const QString& text) {
-        const TableDef* def = Schema::table(QStringLiteral("Inout"));
-        const FieldDef* f = def ? def->field(field) : nullptr;
-        return f ? Cp949Truncate(text, f->size) : text;
-    };
-    QSqlQuery ins
-        = db.exec(QStringLiteral("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, "
-                                 "SangPumName, Danga, su, OutPay, InPay, MiPay, Point, PayGubun) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 0, ?, ?)"),
-            { QStringLiteral("입금"), DateText(p.date), p.date.toString(QStringLiteral("yyyy-MM")),
-                WeekdayName(p.date), timeText, m.gono, m.name, cut(QStringLiteral("SangPumName"), p.content),
-                p.amount, point, cut(QStringLiteral("PayGubun"), p.payKind) });
-    const qint64 id = ins.lastInsertId().toLongLong();
-    requireOneRow(db.execAffected(QStringLiteral("UPDATE GoMast SET MiPay = COALESCE(MiPay, 0) - ?, "
-                                                 "BonusJanPay = COALESCE(BonusJanPay, 0) + ?, LastDate = ? "
-                                                 "WHERE No = ?"),
-        { p.amount, point, DateText(today), memberRowId }));
-    tx.commit();
-    return id;
 }
 
 QString NextClothValue(const QString& cloth)

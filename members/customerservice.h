@@ -67,26 +67,6 @@ MemberDeleteOutcome DeleteMemberCascade(Database& db, qint64 memberRowId, const 
 // and Jancount + 1 for a "쿠폰회원". One transaction.
 void DeleteVisit(Database& db, qint64 visitRowId, qint64 memberRowId);
 
-// Deletes a sales-ledger (Inout) row after undoing its effect on the member:
-// "매출" takes OutPay, MiPay and Point back from OutPay, MiPay and
-// BonusJanPay; "입금" adds InPay back to MiPay and takes Point from
-// BonusJanPay; any other kind leaves the member alone. One transaction.
-void DeleteSalesRow(Database& db, qint64 inoutRowId, qint64 memberRowId);
-
-// A receivable payment of the member window ("입금5").
-struct ReceivablePayment {
-    QDate date;
-    QString content; // "내용"
-    qint64 amount = 0; // won
-    QString payKind; // "현금", "신용카드" or "적립금"
-};
-// Writes the "입금" row and moves the member's totals, in one transaction:
-// MiPay - amount, BonusJanPay - amount when paid from points, LastDate =
-// today. The amount is not checked against the open receivable: a larger
-// payment leaves a credit (a negative MiPay). Returns the new row's id.
-qint64 PostReceivablePayment(Database& db, qint64 memberRowId, const ReceivablePayment& payment,
-    const QDate& today, const QString& timeText);
-
 // Clothes rental ("대/반"): "대여" becomes empty, an empty value "대여"; any
 // other text stays.
 QString NextClothValue(const QString& cloth);

@@ -11,6 +11,7 @@
 #include "members/customerservice.h"
 #include "members/uGoFind.h"
 #include "members/uGoInput.h"
+#include "sales/salesservice.h"
 #include "widgets/activeform.h"
 #include "widgets/dbgrid.h"
 
@@ -947,7 +948,11 @@ void TFrmCustomer::btnDeleteClick()
     } else if (grid == DBGridSales) {
         if (!AskYesNoDefaultNo(QStringLiteral("상품 판매 자료가 삭제됩니다.\r\r삭제 할까요?")))
             return;
-        DeleteSalesRow(db, rowNo(), member);
+        try {
+            SalesService(db).removeRow(rowNo());
+        } catch (const DbError& e) {
+            ShowError(e.message());
+        }
         Dm->DbInout->refresh();
         afterMemberRowsChanged();
     } else if (grid == DBGridTicket) {

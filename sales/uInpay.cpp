@@ -1,0 +1,110 @@
+#include "sales/uInpay.h"
+
+#include "common/prompt.h"
+#include "data/dm.h"
+#include "programs/registration.h"
+#include "sales/money.h"
+#include "sales/priceditem.h"
+#include "sales/salesservice.h"
+#include "widgets/dateedit.h"
+#include "widgets/fieldlimit.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFrmInpay* FrmInpay = nullptr;
+
+TFrmInpay::TFrmInpay(TDm& dm, const QString& gono, const QString& name, const Clock& clock, QWidget* parent)
+    : EntryDialog(parent)
+    , m_dm(dm)
+    , m_clock(clock)
+    , m_gono(gono)
+{
+    setObjectName(QStringLiteral("FrmInpay"));
+    setWindowTitle(QStringLiteral("미수금 입금"));
+    auto edit = [this](const char* objectName, bool readOnly = false) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(objectName));
+        if (readOnly) {
+            e->setReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+        }
+        return e;
+    };
+    edtGono = edit("edtGono", true);
+    edtName = edit("edtName", true);
+    edtGono->setText(gono);
+    edtName->setText(name);
+    dtGDate = new DateEdit(this);
+    dtGDate->setObjectName(QStringLiteral("dtGDate"));
+    dtGDate->setDateOrEmpty(clock.today());
+    edtContent = edit("edtContent");
+    LimitBoxToField(edtContent, dm.DbInout->fieldDef(QStringLiteral("SangPumName")));
+    edtInPay = edit("edtInPay");
+    edtInPay->setText(QStringLiteral("0"));
+    edtInPay->installEventFilter(this);
+    cbPayGubun = new QComboBox(this);
+    cbPayGubun->setObjectName(QStringLiteral("cbPayGubun"));
+    cbPayGubun->addItems(PayKind::all());
+    btnOk = new QPushButton(QStringLiteral("적용"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnOk->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
+    connect(btnOk, &QPushButton::clicked, this, &TFrmInpay::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("회원번호"), edtGono);
+    form->addRow(QStringLiteral("회원성명"), edtName);
+    form->addRow(QStringLiteral("입금일"), dtGDate);
+    form->addRow(QStringLiteral("내용"), edtContent);
+    form->addRow(QStringLiteral("금액"), edtInPay);
+    form->addRow(QStringLiteral("입금구분"), cbPayGubun);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+}
+
+void TFrmInpay::showEvent(QShowEvent* event)
+{
+    EntryDialog::showEvent(event);
+    edtContent->setFocus();
+}
+
+bool TFrmInpay::eventFilter(QObject* watched, QEvent* event)
+{
+    DropSeparatorsOnFocus(watched, event);
+    return EntryDialog::eventFilter(watched, event);
+}
+
+void TFrmInpay::btnOkClick()
+{
+    const WholeParse amount = ParseWhole(edtInPay->text(), QStringLiteral("금액"));
+    if (!amount.value) {
+        ShowWarning(amount.error);
+        edtInPay->setFocus();
+        return;
+    }
+    PaymentDraft p { m_gono, dtGDate->dateText(), edtContent->text(), *amount.value,
+        cbPayGubun->currentText() };
+    try {
+        m_savedNo = SalesService(m_dm.database(), m_clock).postPayment(p);
+    } catch (const InputError& e) {
+        ShowWarning(e.message());
+        return;
+    } catch (const DbError& e) {
+        ShowError(e.message());
+        return;
+    }
+    accept();
+}
