@@ -4,6 +4,7 @@
 #include "attendance/checkindispatch.h"
 #include "common/appstate.h"
 #include "data/dm.h"
+#include "lockers/lockercommands.h"
 #include "maintenance/uBackup.h"
 #include "members/uBirthDayCalcu.h"
 #include "members/uCustomer.h"
@@ -52,6 +53,7 @@ void RegisterSubsystemCommands()
 {
     JoinMemberWindow();
     RegisterSalesCommands(&RegisterMenuCommand);
+    JoinLockersToMemberWindow();
     RegisterMenuCommand(QStringLiteral("menuCustomer"), [](QWidget* owner) { OpenCustomer(owner); });
     RegisterMenuCommand(QStringLiteral("menuEventDay"), [](QWidget* owner) { OpenBirthDayCalcu(owner); });
     RegisterMenuCommand(QStringLiteral("menuProInit"), [](QWidget* owner) { OpenProgramInit(owner); });

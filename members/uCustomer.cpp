@@ -302,6 +302,10 @@ void TFrmCustomer::buildUi()
     pgMain->addTab(tsCustomer, QStringLiteral("회원정보"));
     pgMain->addTab(tsRacaMan, QStringLiteral("남성 라카 관리 "));
     pgMain->addTab(tsRacaWoman, QStringLiteral("여성 라카 관리"));
+    if (CustomerEntries().lockerMap) {
+        CustomerEntries().lockerMap(tsRacaMan, false);
+        CustomerEntries().lockerMap(tsRacaWoman, true);
+    }
 
     auto* page = new QVBoxLayout(tsCustomer);
     page->setContentsMargins(4, 4, 4, 4);
@@ -687,6 +691,10 @@ void TFrmCustomer::FormActivate()
         m_firstActivation = false;
         if (!(windowState() & Qt::WindowMaximized))
             setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    if (CustomerEntries().lockerMapActivate) {
+        CustomerEntries().lockerMapActivate(tsRacaMan);
+        CustomerEntries().lockerMapActivate(tsRacaWoman);
     }
     pgMain->setCurrentWidget(tsCustomer);
     DBGridCust->setFocus();

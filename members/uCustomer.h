@@ -46,6 +46,11 @@ struct CustomerWindowEntries {
         sendSms;
     std::function<void(QWidget* owner, int driver)> capture; // "캠"
     std::function<void(QWidget* owner)> clearLockerNumber; // "라카 번호 삭제"
+    // The locker maps: a side's map is built into its tab page when the window
+    // is created (women: the women's side) and set up again, on its first page,
+    // each time the window becomes active.
+    std::function<void(QWidget* page, bool women)> lockerMap;
+    std::function<void(QWidget* page)> lockerMapActivate;
 };
 CustomerWindowEntries& CustomerEntries();
 
