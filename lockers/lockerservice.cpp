@@ -70,13 +70,14 @@ LockerSide otherSide(LockerSide side)
 
 struct MemberRow {
     bool found = false;
+    qint64 no = 0; // the member row's key: later statements find it by its key
     QString name, sex, racaNo;
 };
 
 MemberRow readMember(Database& db, const QString& gono)
 {
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT Name, Sex, RacaNo FROM GoMast WHERE Gono = ? ORDER BY No"), { gono });
+        QStringLiteral("SELECT Name, Sex, RacaNo, No FROM GoMast WHERE Gono = ? ORDER BY No"), { gono });
     MemberRow m;
     if (!Database::next(q))
         return m;
@@ -84,6 +85,7 @@ MemberRow readMember(Database& db, const QString& gono)
     m.name = q.value(0).toString();
     m.sex = q.value(1).toString().trimmed();
     m.racaNo = q.value(2).toString().trimmed();
+    m.no = q.value(3).toLongLong();
     return m;
 }
 
@@ -91,15 +93,13 @@ bool holdsLocker(Database& db, const QString& gono)
 {
     if (gono.trimmed().isEmpty())
         return false;
-    for (LockerSide s : { LockerSide::Men, LockerSide::Women }) {
-        const qint64 n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(Gono) = UPPER(?)")
-                                       .arg(Database::quote(tableOf(s))),
-                               { gono })
-                             .toLongLong();
-        if (n > 0)
-            return true;
-    }
-    return false;
+    return db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE UPPER(Gono) = UPPER(?)) + "
+                                    "(SELECT COUNT(*) FROM %2 WHERE UPPER(Gono) = UPPER(?))")
+                         .arg(Database::quote(tableOf(LockerSide::Men)),
+                             Database::quote(tableOf(LockerSide::Women))),
+                 { gono, gono })
+               .toLongLong()
+        > 0;
 }
 
 } // namespace
@@ -326,8 +326,8 @@ void LockerService::rent(const Rental& r)
         { l->gono, l->name, start, end, r.pay, r.prePay, true, l->no });
     if (changed != 1)
         throw DbError(LockerMessages::LockerMissing);
-    m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = ? WHERE Gono = ?"),
-        { QString::number(l->racaNo), r.gono });
+    m_db.exec(
+        QStringLiteral("UPDATE GoMast SET RacaNo = ? WHERE No = ?"), { QString::number(l->racaNo), m.no });
     addHistory(QStringLiteral("판매"), *l, start, end, r.pay, r.prePay);
     tx.commit();
 }
@@ -340,13 +340,11 @@ TakeBackResult LockerService::takeBack(int racaNo, bool freeWithoutHolder)
         throw InputError(LockerMessages::LockerMissing);
     if (!l->rented)
         throw InputError(LockerMessages::LockerNotRented);
-    const bool holderFound = !l->gono.trimmed().isEmpty()
-        && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM GoMast WHERE Gono = ?"), { l->gono }).toLongLong()
-            > 0;
-    if (!holderFound && !freeWithoutHolder)
+    const MemberRow holder = l->gono.trimmed().isEmpty() ? MemberRow() : readMember(m_db, l->gono);
+    if (!holder.found && !freeWithoutHolder)
         return TakeBackResult::HolderMissing;
-    if (holderFound) {
-        m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = '' WHERE Gono = ?"), { l->gono });
+    if (holder.found) {
+        m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = '' WHERE No = ?"), { holder.no });
         if (l->prePay > 0)
             addHistory(QStringLiteral("환불"), *l, l->sDate, l->eDate, 0, -l->prePay);
     }
@@ -388,7 +386,7 @@ ClearNumberResult LockerService::clearMemberNumber(const QString& gono)
     const MemberRow m = readMember(m_db, gono);
     if (!m.found || m.racaNo.isEmpty() || holdsLocker(m_db, gono))
         return ClearNumberResult::Refused;
-    m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = '' WHERE Gono = ?"), { gono });
+    m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = '' WHERE No = ?"), { m.no });
     tx.commit();
     return ClearNumberResult::Cleared;
 }
