@@ -22,7 +22,17 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <ctime>
+
 namespace {
+
+// Processor time of this thread: the figure a loaded machine does not inflate.
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 double msSince(const QElapsedTimer& t)
 {
@@ -183,26 +193,37 @@ int main(int argc, char* argv[])
         manPage.resize(1100, 700);
         manPage.show();
         QCoreApplication::processEvents();
-        std::vector<double> switches;
+        std::vector<double> switches, switchesCpu, reads;
         for (int i = 0; i < 60; ++i) {
             QElapsedTimer t;
             t.start();
+            const double cpu = threadCpuMs();
             manPage.showPage((i + 1) % Lockers::Pages);
             manPage.map()->viewport()->repaint();
             switches.push_back(msSince(t));
+            switchesCpu.push_back(threadCpuMs() - cpu);
+            QElapsedTimer r;
+            r.start();
+            men.page(i % Lockers::Pages);
+            reads.push_back(msSince(r));
         }
         printTiming(QStringLiteral("map page switch (read 270 rows, redraw)"), fromSamples(switches));
+        printTiming(QStringLiteral("  processor time of it"), fromSamples(switchesCpu));
+        printTiming(QStringLiteral("  of which reading the page"), fromSamples(reads));
         out() << "  goal: < 10 ms" << Qt::endl;
-        std::vector<double> activations;
+        std::vector<double> activations, activationsCpu;
         for (int i = 0; i < 30; ++i) {
             QElapsedTimer t;
             t.start();
+            const double cpu = threadCpuMs();
             manPage.FormActivate(QStringLiteral("제한없음"));
             womanPage.FormActivate(QStringLiteral("제한없음"));
             manPage.map()->viewport()->repaint();
             activations.push_back(msSince(t));
+            activationsCpu.push_back(threadCpuMs() - cpu);
         }
         printTiming(QStringLiteral("both maps set up on activation"), fromSamples(activations));
+        printTiming(QStringLiteral("  processor time of it"), fromSamples(activationsCpu));
         out() << "  goal: < 20 ms" << Qt::endl;
     } catch (const DbError& e) {
         out() << "error: " << e.message() << Qt::endl;
