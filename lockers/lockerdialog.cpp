@@ -16,7 +16,7 @@ namespace {
 
 QString amountMessage(const QString& what)
 {
-    return what + QStringLiteral("을(를) 원 단위 숫자로 입력하세요.\r\r(예: 30,000 또는 30000, 12자리까지)");
+    return what + QStringLiteral(" 원 단위 숫자로 입력하세요.\r\r(예: 30,000 또는 30000, 12자리까지)");
 }
 
 } // namespace
@@ -138,7 +138,7 @@ std::optional<Rental> LockerRentalDialog::draft()
         QLineEdit* box;
         const char* what;
         qint64* value;
-    } amounts[] = { { edtPay, "대여료", &r.pay }, { edtPrePay, "보증금", &r.prePay } };
+    } amounts[] = { { edtPay, "대여료를", &r.pay }, { edtPrePay, "보증금을", &r.prePay } };
     for (const auto& a : amounts) {
         const auto v = ParseLockerAmount(a.box->text());
         if (!v) {

@@ -376,8 +376,8 @@ void TestLockerWindows::draftIsNotWrittenAndBadInputKeepsTheBox()
     QTRY_VERIFY(done);
     QCOMPARE(kept, QStringList({ u"2024-06-12"_s, QString(), u"abc"_s, u"1.5"_s, u"1234567890123"_s }));
     QCOMPARE(d.prompter.shown().at(0).text, LockerMessages::EndDate);
-    QVERIFY(d.prompter.shown().at(1).text.startsWith(u"대여료"_s));
-    QVERIFY(d.prompter.shown().at(3).text.startsWith(u"보증금"_s));
+    QVERIFY(d.prompter.shown().at(1).text.startsWith(u"대여료를 원 단위 숫자로"_s));
+    QVERIFY(d.prompter.shown().at(3).text.startsWith(u"보증금을 원 단위 숫자로"_s));
     QVERIFY(d.prompter.allUsed());
     QCOMPARE(d.value(u"SELECT COUNT(*) FROM Raca WHERE Status OR Gono <> ''"_s).toInt(), 0);
     QCOMPARE(d.value(u"SELECT COUNT(*) FROM RacaUsed"_s).toInt(), 0);
