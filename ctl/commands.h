@@ -9,3 +9,4 @@ int cmdSchema(const QStringList& args);
 int cmdDemoData(const QStringList& args);
 int cmdBirthdays(const QStringList& args);
 int cmdBackup(const QStringList& args);
+int cmdReport(const QStringList& args);

@@ -17,7 +17,8 @@ int usage()
            "  schema                     list every table with its fields and indexes\n"
            "  demo-data [options]        fill the data folder with demo data (see demo-data --help)\n"
            "  birthdays [--date D]       recompute every member's birthday of this year and age\n"
-           "  backup [--to DIR] [--auto] archive the data folder (--auto: only when due)\n";
+           "  backup [--to DIR] [--auto] archive the data folder (--auto: only when due)\n"
+           "  report CODE [options]      run a report and write its rows (see report --help)\n";
     return 2;
 }
 
@@ -47,5 +48,7 @@ int main(int argc, char* argv[])
         return cmdBirthdays(rest);
     if (cmd == QLatin1String("backup"))
         return cmdBackup(rest);
+    if (cmd == QLatin1String("report"))
+        return cmdReport(rest);
     return usage();
 }

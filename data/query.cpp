@@ -136,6 +136,11 @@ Query::Query(Database& db, QObject* parent)
 
 Query::~Query() = default;
 
+Database& Query::database() const
+{
+    return d->db;
+}
+
 void Query::setSql(const QString& sql)
 {
     close();
