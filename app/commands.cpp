@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "app/menucommands.h"
+#include "app/reportparams.h"
 #include "attendance/checkindispatch.h"
 #include "common/appstate.h"
 #include "data/dm.h"
@@ -12,6 +13,7 @@
 #include "programs/uDamdang.h"
 #include "programs/uProgram.h"
 #include "programs/uProgramInit.h"
+#include "reports/uAnalyze.h"
 #include "sales/salescommands.h"
 
 #include <QPushButton>
@@ -47,6 +49,18 @@ void JoinMemberWindow()
     e.deleteCoupon = withDm([](QWidget*, TDm& dm) { RemoveCurrentCouponSale(dm); });
 }
 
+// The parameters the report command of the main menu has just set.
+ReportRequest MenuReportRequest()
+{
+    ReportRequest r;
+    r.code = App::ReportCode;
+    r.startDate = App::ReportStartDate;
+    r.endDate = App::ReportEndDate;
+    r.days = App::ReportDays;
+    r.programCode = App::ReportProgramCode;
+    return r;
+}
+
 } // namespace
 
 void RegisterSubsystemCommands()
@@ -60,4 +74,5 @@ void RegisterSubsystemCommands()
     RegisterMenuCommand(QStringLiteral("menuProgItems"), [](QWidget* owner) { OpenProgramCatalog(owner); });
     RegisterMenuCommand(QStringLiteral("menuDamdang"), [](QWidget* owner) { OpenTrainers(owner); });
     RegisterMenuCommand(QStringLiteral("menuBackup"), [](QWidget* owner) { OpenBackup(owner); });
+    SetReportOpener(ReportCommand(&MenuReportRequest));
 }
