@@ -14,6 +14,7 @@
 #include "programs/uProgram.h"
 #include "programs/uProgramInit.h"
 #include "reports/uAnalyze.h"
+#include "sales/cashbook/uAccount.h"
 #include "sales/salescommands.h"
 
 #include <QPushButton>
@@ -75,4 +76,5 @@ void RegisterSubsystemCommands()
     RegisterMenuCommand(QStringLiteral("menuDamdang"), [](QWidget* owner) { OpenTrainers(owner); });
     RegisterMenuCommand(QStringLiteral("menuBackup"), [](QWidget* owner) { OpenBackup(owner); });
     SetReportOpener(ReportCommand(&MenuReportRequest));
+    RegisterMenuCommand(QStringLiteral("menuAccount"), [](QWidget* owner) { OpenAccount(owner); });
 }

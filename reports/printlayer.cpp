@@ -22,10 +22,13 @@ void MapKoreanFonts()
     if (done)
         return;
     done = true;
-    QFont::insertSubstitution(QStringLiteral("굴림"), QStringLiteral("NanumBarunGothic"));
-    QFont::insertSubstitution(QStringLiteral("Gulim"), QStringLiteral("NanumGothic"));
-    QFont::insertSubstitution(QStringLiteral("굴림체"), QStringLiteral("NanumGothicCoding"));
-    QFont::insertSubstitution(QStringLiteral("GulimChe"), QStringLiteral("NanumGothicCoding"));
+    // NanumBarunGothic for both: NanumGothic and NanumGothicCoding give their
+    // blank a glyph that PDF readers take for a control character, which
+    // breaks searching and copying the printed text.
+    for (const QString& name : { QStringLiteral("굴림"), QStringLiteral("Gulim"), QStringLiteral("굴림체"),
+             QStringLiteral("GulimChe") })
+        QFont::insertSubstitutions(
+            name, { QStringLiteral("NanumBarunGothic"), QStringLiteral("NanumGothic") });
 }
 
 QFont ReportFont(const QString& family, int pixelSize, bool bold)
@@ -217,5 +220,64 @@ void GridDocument::paintPage(QPainter& painter, int page)
         y += m_heights[r];
     }
     painter.drawText(QRectF(0, m_area.height() - FooterHeight, width, FooterHeight), Qt::AlignCenter,
+        QStringLiteral("Page. %1").arg(page + 1));
+}
+
+void LinesDocument::layout(const QSizeF& area)
+{
+    m_area = area;
+    auto heightOf = [](const std::vector<PrintLine>& lines) {
+        double h = 0;
+        for (const auto& l : lines)
+            h += l.height;
+        return h;
+    };
+    const double head = heightOf(heading);
+    m_pageStarts.clear();
+    int i = 0;
+    bool first = true;
+    const int n = int(body.size());
+    do {
+        m_pageStarts.push_back(i);
+        const double room = area.height() - FooterHeight - head - (first ? heightOf(title) : 0);
+        double used = 0;
+        const int start = i;
+        while (i < n && (used + body[i].height <= room || i == start)) {
+            used += body[i].height;
+            ++i;
+        }
+        first = false;
+    } while (i < n);
+}
+
+double LinesDocument::paintLine(QPainter& painter, const PrintLine& line, double y)
+{
+    for (const PrintCell& c : line.cells) {
+        painter.setFont(ReportFont(c.family, c.pixelSize, c.bold));
+        const QRectF cell(c.x, y, c.width, line.height);
+        if (line.boxed)
+            painter.drawRect(cell);
+        painter.drawText(cell.adjusted(CellPad, 0, -CellPad, 0),
+            int(c.align | Qt::AlignVCenter) | Qt::TextSingleLine, c.text);
+    }
+    if (line.ruleBelow)
+        painter.drawLine(QPointF(0, y + line.height), QPointF(m_area.width(), y + line.height));
+    return y + line.height;
+}
+
+void LinesDocument::paintPage(QPainter& painter, int page)
+{
+    painter.setPen(QPen(Qt::black, 0.5));
+    double y = 0;
+    if (page == 0)
+        for (const auto& l : title)
+            y = paintLine(painter, l, y);
+    for (const auto& l : heading)
+        y = paintLine(painter, l, y);
+    const int end = page + 1 < pageCount() ? m_pageStarts[page + 1] : int(body.size());
+    for (int i = m_pageStarts[page]; i < end; ++i)
+        y = paintLine(painter, body[i], y);
+    painter.setFont(ReportFont(QStringLiteral("굴림"), 12));
+    painter.drawText(QRectF(0, m_area.height() - FooterHeight, m_area.width(), FooterHeight), Qt::AlignCenter,
         QStringLiteral("Page. %1").arg(page + 1));
 }

@@ -4,7 +4,7 @@
 // unit the layouts are given in; 96 px = 25.4 mm). A document is shown in a
 // print preview first, from which the user prints or saves a PDF; tests and
 // headless jobs write the PDF directly. "굴림" and "굴림체" are drawn with the
-// Korean fonts NanumGothic and NanumGothicCoding, which go into the PDF.
+// Korean font NanumBarunGothic (fonts-nanum), which goes into the PDF.
 
 #include "reports/reportservice.h"
 
@@ -76,4 +76,39 @@ private:
     std::vector<double> m_heights; // per row
     double m_headHeight = 0;
     std::vector<int> m_pageStarts; // first row of each page
+};
+
+// A document of text lines laid out on a column grid: title lines on the
+// first page, heading lines on every page, then the body lines, and
+// "Page. N" at the foot. Used by the cash-book reports.
+struct PrintCell {
+    double x = 0; // px from the left margin
+    double width = 0; // px
+    QString text;
+    Qt::Alignment align = Qt::AlignLeft;
+    int pixelSize = 12;
+    bool bold = false;
+    QString family = QStringLiteral("굴림");
+};
+struct PrintLine {
+    double height = 18; // px
+    std::vector<PrintCell> cells;
+    bool ruleBelow = false;
+    bool boxed = false; // a frame around every cell
+};
+
+class LinesDocument : public PageDocument {
+public:
+    std::vector<PrintLine> title;
+    std::vector<PrintLine> heading;
+    std::vector<PrintLine> body;
+
+    void layout(const QSizeF& area) override;
+    int pageCount() const override { return int(m_pageStarts.size()); }
+    void paintPage(QPainter& painter, int page) override;
+
+private:
+    double paintLine(QPainter& painter, const PrintLine& line, double y);
+    QSizeF m_area;
+    std::vector<int> m_pageStarts;
 };

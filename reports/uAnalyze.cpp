@@ -8,6 +8,7 @@
 #include "reports/exportwriters.h"
 #include "reports/printlayer.h"
 #include "reports/uFillter.h"
+#include "reports/uLabelPrint.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -22,7 +23,7 @@
 
 MailingWindows& ReportMailingWindows()
 {
-    static MailingWindows windows;
+    static MailingWindows windows { {}, {}, &OpenLabelPrint };
     return windows;
 }
 
