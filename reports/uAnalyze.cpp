@@ -348,21 +348,8 @@ ReportTable TFrmAnalyze::visibleTable() const
 
 void TFrmAnalyze::btnSaveClick()
 {
-    if (!m_query.isActive())
-        return;
-    QString filter = ExportFilters().constFirst();
-    QString name;
-    if (ReportOutput().saveFileName)
-        name = ReportOutput().saveFileName(this, &filter);
-    else
-        name = QFileDialog::getSaveFileName(
-            this, QStringLiteral("저장"), QString(), ExportFilters().join(QStringLiteral(";;")), &filter);
-    if (name.isEmpty())
-        return;
-    const ExportFormat format = ExportFormatOfFilter(filter).value_or(ExportFormat::Text);
-    QString error;
-    if (!WriteExport(visibleTable(), format, ExportFileName(name, format), &error, windowTitle()))
-        ShowError(error);
+    if (m_query.isActive())
+        SaveReportTable(this, visibleTable(), windowTitle());
 }
 
 void TFrmAnalyze::btnPrintClick()
@@ -371,10 +358,32 @@ void TFrmAnalyze::btnPrintClick()
         return;
     GridDocument doc(
         visibleTable(), GridDocument::TitleOf(windowTitle(), m_request.startDate, m_request.endDate));
-    if (ReportOutput().preview)
-        ReportOutput().preview(doc, windowTitle(), this);
+    ShowPreview(doc, windowTitle(), this);
+}
+
+void SaveReportTable(QWidget* owner, const ReportTable& table, const QString& title)
+{
+    QString filter = ExportFilters().constFirst();
+    QString name;
+    if (ReportOutput().saveFileName)
+        name = ReportOutput().saveFileName(owner, &filter);
     else
-        PreviewDocument(doc, windowTitle(), this);
+        name = QFileDialog::getSaveFileName(
+            owner, QStringLiteral("저장"), QString(), ExportFilters().join(QStringLiteral(";;")), &filter);
+    if (name.isEmpty())
+        return;
+    const ExportFormat format = ExportFormatOfFilter(filter).value_or(ExportFormat::Text);
+    QString error;
+    if (!WriteExport(table, format, ExportFileName(name, format), &error, title))
+        ShowError(error);
+}
+
+void ShowPreview(PageDocument& doc, const QString& title, QWidget* owner)
+{
+    if (ReportOutput().preview)
+        ReportOutput().preview(doc, title, owner);
+    else
+        PreviewDocument(doc, title, owner);
 }
 
 void OpenAnalyze(QWidget* owner, TDm& dm, const ReportRequest& request, const QString& caption)

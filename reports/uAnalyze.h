@@ -34,6 +34,11 @@ struct AnalyzeOutput {
     std::function<void(class PageDocument& doc, const QString& title, QWidget* owner)> preview;
 };
 AnalyzeOutput& ReportOutput();
+// "저장" of a listed table: asks for the file and type, appends the type's
+// extension when missing and writes the file; errors are shown.
+void SaveReportTable(QWidget* owner, const ReportTable& table, const QString& title);
+// "출력": the print preview of a document (or the test's replacement).
+void ShowPreview(class PageDocument& doc, const QString& title, QWidget* owner);
 
 class TFrmAnalyze : public QDialog {
     Q_OBJECT

@@ -59,10 +59,7 @@ void TFrmLabelPrint::btnPrintClick()
     ProgressBar1->setMaximum(m_list.rowCount() + 1);
     LabelDocument doc(
         BuildLabelRows(m_list, skip, [this](int done, int) { ProgressBar1->setValue(done + 1); }));
-    if (ReportOutput().preview)
-        ReportOutput().preview(doc, windowTitle(), this);
-    else
-        PreviewDocument(doc, windowTitle(), this);
+    ShowPreview(doc, windowTitle(), this);
 }
 
 void OpenLabelPrint(QWidget* owner, Query& list)

@@ -2,7 +2,7 @@
 
 #include "common/prompt.h"
 #include "data/dm.h"
-#include "reports/exportwriters.h"
+#include "reports/uAnalyze.h"
 #include "sales/cashbook/recomputeprogress.h"
 #include "sales/cashbook/uAcDelete.h"
 #include "sales/cashbook/uAccountEdit.h"
@@ -11,7 +11,6 @@
 #include "sales/cashbook/uGaejung.h"
 #include "widgets/dateedit.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,20 +24,9 @@
 
 namespace {
 
-AccountSaveName& saveName()
-{
-    static AccountSaveName chooser;
-    return chooser;
-}
-
 const char* const Captions[] = { "월일", "코드", "계정명", "출납 내용", "수입 금액", "지출 금액", "잔 액" };
 
 } // namespace
-
-void SetAccountSaveName(AccountSaveName chooser)
-{
-    saveName() = std::move(chooser);
-}
 
 TFrmAccount::TFrmAccount(TDm& dm, QWidget* parent, const QDate& today)
     : QDialog(parent)
@@ -255,16 +243,7 @@ ReportTable TFrmAccount::listedTable() const
 
 void TFrmAccount::FlatSpeedButton1Click()
 {
-    QString filter = ExportFilters().constFirst();
-    const QString name = saveName() ? saveName()(this, &filter)
-                                    : QFileDialog::getSaveFileName(this, QStringLiteral("저장"), QString(),
-                                        ExportFilters().join(QStringLiteral(";;")), &filter);
-    if (name.isEmpty())
-        return;
-    const ExportFormat format = ExportFormatOfFilter(filter).value_or(ExportFormat::Text);
-    QString error;
-    if (!WriteExport(listedTable(), format, ExportFileName(name, format), &error, windowTitle()))
-        ShowError(error);
+    SaveReportTable(this, listedTable(), windowTitle());
 }
 
 void TFrmAccount::keyPressEvent(QKeyEvent* event)

@@ -60,9 +60,5 @@ private:
     std::vector<AccountEntry> m_rows;
 };
 
-// Where "저장" writes: replaceable so tests choose the file. Empty: the save dialog.
-using AccountSaveName = std::function<QString(QWidget* owner, QString* filter)>;
-void SetAccountSaveName(AccountSaveName chooser);
-
 // The menu command "금전 출납".
 void OpenAccount(QWidget* owner);

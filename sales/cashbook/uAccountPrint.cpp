@@ -2,6 +2,7 @@
 
 #include "common/prompt.h"
 #include "common/textutil.h"
+#include "reports/uAnalyze.h"
 #include "widgets/dateedit.h"
 
 #include <QGroupBox>
@@ -9,19 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-AccountPreview& preview()
-{
-    static AccountPreview p;
-    return p;
-}
-} // namespace
-
-void SetAccountPreview(AccountPreview p)
-{
-    preview() = std::move(p);
-}
 
 TFrmAccountPrint::TFrmAccountPrint(CashBook& book, const QString& from, const QString& to, QWidget* parent)
     : QDialog(parent)
@@ -79,10 +67,7 @@ void TFrmAccountPrint::btnPrintClick()
                                                               : QStringLiteral("계정별 원장");
     try {
         auto doc = AccountReport(kind, m_book, from, to);
-        if (preview())
-            preview()(*doc, title, this);
-        else
-            PreviewDocument(*doc, title, this);
+        ShowPreview(*doc, title, this);
     } catch (const DbError& e) {
         ShowError(e.message());
         return;

@@ -28,7 +28,3 @@ public:
 private:
     CashBook& m_book;
 };
-
-// Where the chosen report goes: the print preview, or for tests a function.
-using AccountPreview = std::function<void(PageDocument& doc, const QString& title, QWidget* owner)>;
-void SetAccountPreview(AccountPreview preview);

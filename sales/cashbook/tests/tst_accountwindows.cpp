@@ -6,6 +6,7 @@
 #include "common/prompt.h"
 #include "data/dm.h"
 #include "reports/printlayer.h"
+#include "reports/uAnalyze.h"
 #include "sales/cashbook/uAcDelete.h"
 #include "sales/cashbook/uAccount.h"
 #include "sales/cashbook/uAccountEdit.h"
@@ -39,8 +40,7 @@ struct Env {
     }
     ~Env()
     {
-        SetAccountPreview({});
-        SetAccountSaveName({});
+        ReportOutput() = {};
         dm.reset();
     }
 };
@@ -208,10 +208,10 @@ void TestAccountWindows::exportListedRows()
     book.Save(e);
     TFrmAccount w(*env.dm);
     QTemporaryDir dir(testTempBase() + QStringLiteral("/account-XXXXXX"));
-    SetAccountSaveName([&](QWidget*, QString* filter) {
+    ReportOutput().saveFileName = [&](QWidget*, QString* filter) {
         *filter = QStringLiteral("Comma separated values (*.csv)");
         return dir.filePath(QStringLiteral("data"));
-    });
+    };
     w.FlatSpeedButton1->click();
     QFile f(dir.filePath(QStringLiteral("data.csv")));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -244,12 +244,12 @@ void TestAccountWindows::reportsReadBack()
     book.DeletePeriod(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), QDate(2026, 3, 1));
     QTemporaryDir dir(testTempBase() + QStringLiteral("/account-XXXXXX"));
     QStringList texts;
-    SetAccountPreview([&](PageDocument& doc, const QString&, QWidget*) {
+    ReportOutput().preview = [&](PageDocument& doc, const QString&, QWidget*) {
         const QString pdf = dir.filePath(QStringLiteral("r%1.pdf").arg(texts.size()));
         QString error;
         QVERIFY2(WritePdf(doc, pdf, &error), qPrintable(error));
         texts << pdfText(pdf);
-    });
+    };
     for (int kind = 0; kind < 3; ++kind) {
         TFrmAccountPrint d(book, QStringLiteral("2025-01-01"), QStringLiteral("2026-12-31"));
         (kind == 0 ? d.rbCashBook : kind == 1 ? d.rbSums : d.rbLedger)->setChecked(true);
