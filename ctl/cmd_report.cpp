@@ -118,7 +118,7 @@ int cmdReport(const QStringList& args)
     QTextStream err(stderr);
     try {
         Query query(db);
-        OpenReport(query, request);
+        OpenReport(db, query, request);
         const ReportTable table = ReportTableOf(query, *statement);
         if (!out.isEmpty()) {
             QString error;

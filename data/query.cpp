@@ -136,11 +136,6 @@ Query::Query(Database& db, QObject* parent)
 
 Query::~Query() = default;
 
-Database& Query::database() const
-{
-    return d->db;
-}
-
 void Query::setSql(const QString& sql)
 {
     close();

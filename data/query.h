@@ -17,7 +17,6 @@ public:
     explicit Query(Database& db, QObject* parent = nullptr);
     ~Query() override;
 
-    Database& database() const; // the connection the statement runs on
     void setSql(const QString& sql);
     QString sql() const;
     void setParam(const QString& name, const QVariant& value); // ParamByName

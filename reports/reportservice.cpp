@@ -77,15 +77,15 @@ void openWith(Query& query, const ReportQuery& built)
 
 } // namespace
 
-void OpenReport(Query& query, const ReportRequest& request)
+void OpenReport(Database& db, Query& query, const ReportRequest& request)
 {
     const ReportQuery built = BuildReportQuery(request);
     if (request.code == 601)
-        PrepareDailyRevenue(query.database(), request.startDate, request.endDate);
+        PrepareDailyRevenue(db, request.startDate, request.endDate);
     openWith(query, built);
 }
 
-bool OpenMailingList(Query& query, const ReportRequest& request)
+bool OpenMailingList(Database&, Query& query, const ReportRequest& request)
 {
     const std::optional<ReportQuery> built = BuildMailingQuery(request);
     if (!built)

@@ -47,11 +47,11 @@ QString FilterLabelOf(const QString& from, const QString& to);
 QVariant ConditionValue(
     const ReportStatement& statement, const QString& field, const QString& text, QString* error);
 
-// Builds and opens `query` for the request (report 601 first gathers its day
+// Builds and opens `query` (a query on `db`) for the request (report 601 first gathers its day
 // totals). Throws ReportError for a refused request and DbError for the engine.
-void OpenReport(Query& query, const ReportRequest& request);
+void OpenReport(Database& db, Query& query, const ReportRequest& request);
 // Opens the mailing-list variant; false (query untouched) for a report without one.
-bool OpenMailingList(Query& query, const ReportRequest& request);
+bool OpenMailingList(Database& db, Query& query, const ReportRequest& request);
 
 // A result as its visible columns: what the grid shows, the files hold and
 // the printout lists.

@@ -5,6 +5,7 @@
 #include "common/prompt.h"
 #include "data/datasetmodel.h"
 #include "data/displayformat.h"
+#include "members/uGoInput.h"
 #include "reports/exportwriters.h"
 #include "reports/printlayer.h"
 #include "reports/uFillter.h"
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -130,6 +132,7 @@ TFrmAnalyze::TFrmAnalyze(TDm& dm, const ReportRequest& request, const QString& c
         PopupMenu->popup(Grid->viewport()->mapToGlobal(pos));
     });
 
+    Grid->installEventFilter(this);
     connect(btnMessage, &QPushButton::clicked, this, &TFrmAnalyze::btnMessageClick);
     connect(btnSave, &QPushButton::clicked, this, &TFrmAnalyze::btnSaveClick);
     connect(btnPrint, &QPushButton::clicked, this, &TFrmAnalyze::btnPrintClick);
@@ -165,7 +168,7 @@ void TFrmAnalyze::showEvent(QShowEvent* event)
 void TFrmAnalyze::done(int result)
 {
     if (m_query.isActive()) {
-        if (m_layoutLoaded || QFile::exists(IniPath()))
+        if (QFile::exists(IniPath()))
             IniFile::writeString(IniPath(), layoutSection(), QStringLiteral("Layout"),
                 QString::fromLatin1(Grid->horizontalHeader()->saveState().toBase64()));
         m_query.close();
@@ -181,7 +184,7 @@ void TFrmAnalyze::OpenReport()
     const bool wasOpen = m_query.isActive();
     const QModelIndex current = Grid->currentIndex();
     try {
-        ::OpenReport(m_query, r);
+        ::OpenReport(m_dm.database(), m_query, r);
     } catch (const ReportError& e) {
         ShowWarning(e.message());
     } catch (const DbError& e) {
@@ -253,6 +256,43 @@ void TFrmAnalyze::mnuFilterClick()
     OpenReport();
 }
 
+bool TFrmAnalyze::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() == Qt::ControlModifier && m_request.code == 101) {
+            GridCtrlEnter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmAnalyze::GridCtrlEnter()
+{
+    const QModelIndex current = Grid->currentIndex();
+    const int column = m_query.columnIndex(QStringLiteral("Gono"));
+    if (!current.isValid() || column < 0 || !m_dm.DbGomast)
+        return;
+    const QString gono = m_query.value(current.row(), column).toString();
+    try {
+        if (!m_dm.DbGomast->locate(QStringLiteral("Gono"), { gono }))
+            return;
+    } catch (const DbError& e) {
+        ShowError(e.message());
+        return;
+    }
+    EditCurrentMember(this);
+    OpenReport();
+    // Back on the member's row, wherever the change put it.
+    for (int r = 0; r < m_query.rowCount(); ++r)
+        if (m_query.value(r, column).toString() == gono) {
+            Grid->setCurrentIndex(m_model->index(r, std::max(0, current.column())));
+            break;
+        }
+}
+
 void TFrmAnalyze::mnuClearFilterClick()
 {
     ReportFilters.Clear();
@@ -297,7 +337,7 @@ void TFrmAnalyze::runMailing(const std::function<void(QWidget*, Query&)>& window
     ReportRequest r = m_request;
     r.conditions = ReportFilters.Conditions();
     try {
-        if (!OpenMailingList(*m_dm.DmQuery, r) || m_dm.DmQuery->rowCount() == 0)
+        if (!OpenMailingList(m_dm.database(), *m_dm.DmQuery, r) || m_dm.DmQuery->rowCount() == 0)
             return;
     } catch (const DbError& e) {
         ShowError(e.message());

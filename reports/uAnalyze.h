@@ -88,8 +88,11 @@ public:
     void mnuLabelClick();
     void btnSaveClick();
     void btnPrintClick();
+    // Ctrl+Enter on report 101: the member entry window for the row's member.
+    void GridCtrlEnter();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void saveWritesVisibleColumns();
     void printoutReadBack();
     void layoutKeptPerCaption();
+    void ctrlEnterOpensMember();
 };
 
 void TestAnalyze::conditionsFromThePopup()
@@ -288,6 +289,25 @@ void TestAnalyze::layoutKeptPerCaption()
     QVERIFY(again.Grid->isColumnHidden(columnOf(again, QStringLiteral("Juno"))));
     TFrmAnalyze other(*env.dm, request(101), QStringLiteral("다른 제목"));
     QVERIFY(!other.Grid->isColumnHidden(columnOf(other, QStringLiteral("Juno"))));
+}
+
+void TestAnalyze::ctrlEnterOpensMember()
+{
+    Env env;
+    TFrmAnalyze w(*env.dm, request(101), QStringLiteral("회원 등록 현황"));
+    w.show();
+    w.Grid->setCurrentIndex(w.Grid->model()->index(0, columnOf(w, QStringLiteral("MiPay"))));
+    w.mnuDesc->trigger(); // 00005 first
+    w.Grid->setCurrentIndex(w.Grid->model()->index(2, columnOf(w, QStringLiteral("Name"))));
+    QString seen;
+    onModal([&](QWidget* modal) {
+        QVERIFY(modal);
+        seen = env.dm->DbGomast->asString(QStringLiteral("Gono"));
+        modal->close();
+    });
+    QTest::keyClick(w.Grid, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(seen, QStringLiteral("00003"));
+    QCOMPARE(gonos(w).at(w.Grid->currentIndex().row()), QStringLiteral("00003"));
 }
 
 QTEST_MAIN(TestAnalyze)

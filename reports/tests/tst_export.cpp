@@ -234,7 +234,7 @@ void TestExport::ctlEqualsBuilder()
             args << QStringLiteral("--sort") << QStringLiteral("No") << QStringLiteral("--desc");
         }
         Query q(p.db);
-        OpenReport(q, r);
+        OpenReport(p.db, q, r);
         const QByteArray expected = ExportBytes(ReportTableOf(q, s), ExportFormat::Csv);
         QProcess ctl;
         ctl.start(QStringLiteral(VIGORANTCTL_PATH), args);

@@ -131,7 +131,7 @@ void TestReportService::numberConditions()
         r.conditions.push_back({ QStringLiteral("MiPay"),
             ConditionValue(*FindReportStatement(101), field, QStringLiteral("1,000"), nullptr),
             ConditionValue(*FindReportStatement(101), field, QStringLiteral("5,000"), nullptr) });
-        OpenReport(q, r);
+        OpenReport(p.db, q, r);
         QCOMPARE(column(q, QStringLiteral("Gono")), QStringList { QStringLiteral("00002") });
     }
 }
@@ -188,7 +188,7 @@ void TestReportService::valuesStayData()
     ReportRequest r;
     r.code = 101;
     r.conditions.push_back({ QStringLiteral("Name"), evil, evil });
-    OpenReport(q, r);
+    OpenReport(p.db, q, r);
     QCOMPARE(column(q, QStringLiteral("Gono")), QStringList { QStringLiteral("00001") });
     QVERIFY(p.db.tableExists(QStringLiteral("GoMast")));
 }
@@ -208,7 +208,7 @@ void TestReportService::notVisitedFor3Days()
     r.code = 103;
     r.days = 3;
     r.today = QDate(2026, 3, 10);
-    OpenReport(q, r);
+    OpenReport(p.db, q, r);
     QCOMPARE(column(q, QStringLiteral("Gono")), QStringList { QStringLiteral("00006") });
 }
 
@@ -224,12 +224,12 @@ void TestReportService::groupedReportsInKeyOrder()
     r.startDate = QStringLiteral("2026-01-01");
     r.endDate = QStringLiteral("2026-12-31");
     r.code = 206;
-    OpenReport(q, r);
+    OpenReport(p.db, q, r);
     QCOMPARE(column(q, QStringLiteral("GDate")),
         QStringList({ QStringLiteral("2026-01-01"), QStringLiteral("2026-01-02"),
             QStringLiteral("2026-01-03"), QStringLiteral("2026-02-02") }));
     r.code = 207;
-    OpenReport(q, r);
+    OpenReport(p.db, q, r);
     QCOMPARE(column(q, QStringLiteral("GMonth")),
         QStringList({ QStringLiteral("2026-01"), QStringLiteral("2026-02") }));
     QCOMPARE(
@@ -250,7 +250,7 @@ void TestReportService::visitCountsAreVisits()
     r.code = 402;
     r.startDate = QStringLiteral("2026-01-01");
     r.endDate = QStringLiteral("2026-01-31");
-    OpenReport(q, r);
+    OpenReport(p.db, q, r);
     QCOMPARE(q.rowCount(), 1);
     QCOMPARE(q.value(0, QStringLiteral("Su")).toInt(), 2);
 }
@@ -289,7 +289,7 @@ void TestReportService::dailyRevenue()
     r.code = 601;
     r.startDate = QStringLiteral("2026-05-01");
     r.endDate = QStringLiteral("2026-05-31");
-    OpenReport(q, r);
+    OpenReport(p.db, q, r);
     QCOMPARE(column(q, QStringLiteral("Gdate")),
         QStringList({ QStringLiteral("2026-05-01"), QStringLiteral("2026-05-02") }));
     auto at = [&](int row, const char* f) { return q.value(row, QString::fromLatin1(f)).toLongLong(); };
@@ -307,7 +307,7 @@ void TestReportService::dailyRevenue()
     QCOMPARE(at(1, "TotalPay"), 0);
     // A second run starts from nothing.
     r.startDate = QStringLiteral("2026-05-02");
-    OpenReport(q, r);
+    OpenReport(p.db, q, r);
     QCOMPARE(q.rowCount(), 1);
 }
 
@@ -325,8 +325,8 @@ void TestReportService::dailyRevenuePerConnection()
     june.startDate = QStringLiteral("2026-06-01");
     june.endDate = QStringLiteral("2026-06-30");
     Query a(p.db), b(other);
-    OpenReport(a, may);
-    OpenReport(b, june);
+    OpenReport(p.db, a, may);
+    OpenReport(other, b, june);
     // Each desk reads its own days again after the other one ran.
     Query again(p.db);
     again.setSql(DailyRevenueStatements().last());
@@ -352,12 +352,12 @@ void TestReportService::mailingLists()
     ReportRequest r;
     r.code = 102;
     r.sortField = QStringLiteral("Name");
-    QVERIFY(OpenMailingList(q, r));
+    QVERIFY(OpenMailingList(p.db, q, r));
     QCOMPARE(
         column(q, QStringLiteral("Gono")), QStringList({ QStringLiteral("00002"), QStringLiteral("00001") }));
     r.code = 101;
     r.conditions.push_back({ QStringLiteral("Gono"), QStringLiteral("00002"), QStringLiteral("00004") });
-    QVERIFY(OpenMailingList(q, r));
+    QVERIFY(OpenMailingList(p.db, q, r));
     QCOMPARE(
         column(q, QStringLiteral("Gono")), QStringList({ QStringLiteral("00002"), QStringLiteral("00004") }));
 
@@ -369,14 +369,14 @@ void TestReportService::mailingLists()
     r.startDate = QStringLiteral("2026-01-01");
     r.endDate = QStringLiteral("2026-01-31");
     r.programCode = QStringLiteral("0001");
-    QVERIFY(OpenMailingList(q, r));
+    QVERIFY(OpenMailingList(p.db, q, r));
     QCOMPARE(q.rowCount(), 1);
     for (const char* f : { "Dmto", "Post1", "Post2", "Juso11", "Juso12", "Juso21", "Juso22", "Email" })
         QVERIFY2(q.columnIndex(QString::fromLatin1(f)) >= 0, f);
 
     q.close();
     r.code = 201;
-    QVERIFY(!OpenMailingList(q, r));
+    QVERIFY(!OpenMailingList(p.db, q, r));
     QVERIFY(!q.isActive());
 }
 
@@ -394,7 +394,7 @@ void TestReportService::everyReportRuns()
         r.days = 3;
         r.programCode = QStringLiteral("0001");
         try {
-            OpenReport(q, r);
+            OpenReport(p.db, q, r);
         } catch (const DbError& e) {
             QFAIL(qPrintable(QString::number(s.code) + QLatin1Char(' ') + e.message()));
         }
