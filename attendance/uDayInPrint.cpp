@@ -23,24 +23,15 @@ TFrmDayInPrint::TFrmDayInPrint(TDm& dm, const TicketDraft& ticket, const Clock& 
 {
     setObjectName(QStringLiteral("FrmDayInPrint"));
     setWindowTitle(QStringLiteral("입장권 출력"));
-    auto edit = [this](const char* objectName) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(objectName));
-        return e;
-    };
-    edtSangPumName = edit("edtSangPumName");
+    edtSangPumName = NewBox(this, "edtSangPumName");
     LimitBoxToField(edtSangPumName, dm.DbInout2->fieldDef(QStringLiteral("SangPumName")));
-    edtDanga = edit("edtDanga");
-    edtSu = edit("edtSu");
-    edtOutPay = edit("edtOutPay");
-    btnOk = new QPushButton(QStringLiteral("적용"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnOk->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
+    edtDanga = NewBox(this, "edtDanga");
+    edtSu = NewBox(this, "edtSu");
+    edtOutPay = NewBox(this, "edtOutPay");
+    const OkCancelRow okCancel = NewOkCancel(this);
+    btnOk = okCancel.ok;
+    btnCancel = okCancel.cancel;
     connect(btnOk, &QPushButton::clicked, this, &TFrmDayInPrint::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edtSu, &QLineEdit::editingFinished, this, &TFrmDayInPrint::edtSuExit);
 
     auto* form = new QFormLayout;
@@ -48,13 +39,9 @@ TFrmDayInPrint::TFrmDayInPrint(TDm& dm, const TicketDraft& ticket, const Clock& 
     form->addRow(QStringLiteral("금    액"), edtDanga);
     form->addRow(QStringLiteral("인 원 수"), edtSu);
     form->addRow(QStringLiteral("합계금액"), edtOutPay);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancel.row);
 
     edtSangPumName->setText(m_ticket.sangPumName);
     edtDanga->setText(WholeText(m_ticket.danga));

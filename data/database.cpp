@@ -239,6 +239,11 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
     return q;
 }
 
+QString Database::equalsIgnoringCase(const QString& field)
+{
+    return QStringLiteral("%1 = ? COLLATE NOCASE").arg(quote(field));
+}
+
 QString Database::containsPattern(const QString& text)
 {
     QString escaped;

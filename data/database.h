@@ -103,6 +103,10 @@ public:
     // The value for "<field> LIKE ? ESCAPE '\\'" that matches every text
     // containing `text` literally (\, % and _ escaped).
     static QString containsPattern(const QString& text);
+    // The condition "<field> equals one bound value, letter case ignored", in
+    // the form a case-insensitive index of the field answers (a plain "=" would
+    // read the whole table past such an index).
+    static QString equalsIgnoringCase(const QString& field);
     // Physical name of an index, unique across the database.
     static QString indexName(const QString& table, const QString& index);
     // Physical column type text for a field.

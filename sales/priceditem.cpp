@@ -20,40 +20,53 @@ void DropSeparatorsOnFocus(QObject* watched, QEvent* event)
         box->setText(box->text().remove(QLatin1Char(',')));
 }
 
+QLineEdit* NewBox(QWidget* parent, const char* objectName, bool readOnly)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(objectName));
+    if (readOnly) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    return e;
+}
+
+OkCancelRow NewOkCancel(QDialog* dialog)
+{
+    OkCancelRow r;
+    r.ok = new QPushButton(QStringLiteral("적용"), dialog);
+    r.ok->setObjectName(QStringLiteral("btnOk"));
+    r.cancel = new QPushButton(QStringLiteral("취소"), dialog);
+    r.cancel->setObjectName(QStringLiteral("btnCancel"));
+    r.ok->setAutoDefault(false);
+    r.cancel->setAutoDefault(false);
+    QObject::connect(r.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    r.row = new QHBoxLayout;
+    r.row->addStretch();
+    r.row->addWidget(r.ok);
+    r.row->addWidget(r.cancel);
+    return r;
+}
+
 PricedItemInput::PricedItemInput(Dataset* dataset, const PricedItemFields& fields, QWidget* parent)
     : EntryDialog(parent)
     , m_fields(fields)
 {
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    edtCode = edit("edtCode");
-    edtCode->setReadOnly(true);
-    edtCode->setFocusPolicy(Qt::NoFocus);
-    edtName = edit("edtName");
-    edtPay = edit("edtPay");
-    btnOk = new QPushButton(QStringLiteral("적용"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnOk->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
+    edtCode = NewBox(this, "edtCode", true);
+    edtName = NewBox(this, "edtName");
+    edtPay = NewBox(this, "edtPay");
+    const OkCancelRow buttons = NewOkCancel(this);
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOk, &QPushButton::clicked, this, &PricedItemInput::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
     form->addRow(fields.codeCaption, edtCode);
     form->addRow(fields.nameCaption, edtName);
     form->addRow(fields.priceCaption, edtPay);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     setDataset(dataset);
     bindField(edtCode, fields.codeField);

@@ -8,8 +8,20 @@
 
 #include "widgets/entrydialog.h"
 
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+
+// Boxes and buttons of the sales and day-ticket dialogs. A read-only box takes
+// no focus (Enter and the arrows pass it by).
+QLineEdit* NewBox(QWidget* parent, const char* objectName, bool readOnly = false);
+// "적용" (btnOk) and "취소" (btnCancel, rejects the dialog) at the right of a row.
+struct OkCancelRow {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+OkCancelRow NewOkCancel(QDialog* dialog);
 
 struct PricedItemFields {
     QString codeField, nameField, priceField;

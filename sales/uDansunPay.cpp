@@ -32,17 +32,8 @@ TFrmDansunPay::TFrmDansunPay(
     setWindowTitle(QStringLiteral("고객 매출"));
     m_sale.gono = gono;
 
-    auto edit = [this](const char* objectName, bool readOnly = false) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(objectName));
-        if (readOnly) {
-            e->setReadOnly(true);
-            e->setFocusPolicy(Qt::NoFocus);
-        }
-        return e;
-    };
-    edtGono = edit("edtGono", true);
-    edtName = edit("edtName", true);
+    edtGono = NewBox(this, "edtGono", true);
+    edtName = NewBox(this, "edtName", true);
     edtGono->setText(gono);
     edtName->setText(name);
     dtGDate = new DateEdit(this);
@@ -52,22 +43,19 @@ TFrmDansunPay::TFrmDansunPay(
     grdSangPum->setObjectName(QStringLiteral("grdSangPum"));
     grdSangPum->setDataset(
         dm.DbSangMast, { QStringLiteral("SangCode"), QStringLiteral("SangPumName"), QStringLiteral("Pay") });
-    edtSangPumName = edit("edtSangPumName");
+    edtSangPumName = NewBox(this, "edtSangPumName");
     LimitBoxToField(edtSangPumName, dm.DbInout->fieldDef(QStringLiteral("SangPumName")));
-    edtDanga = edit("edtDanga");
-    edtSu = edit("edtSu");
-    edtOutPay = edit("edtOutPay");
-    edtInPay = edit("edtInPay");
+    edtDanga = NewBox(this, "edtDanga");
+    edtSu = NewBox(this, "edtSu");
+    edtOutPay = NewBox(this, "edtOutPay");
+    edtInPay = NewBox(this, "edtInPay");
     cbPayGubun = new QComboBox(this);
     cbPayGubun->setObjectName(QStringLiteral("cbPayGubun"));
     cbPayGubun->addItems(PayKind::all());
-    edtMiPay = edit("edtMiPay", true);
-    btnOk = new QPushButton(QStringLiteral("적용"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnOk->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
+    edtMiPay = NewBox(this, "edtMiPay", true);
+    const OkCancelRow okCancel = NewOkCancel(this);
+    btnOk = okCancel.ok;
+    btnCancel = okCancel.cancel;
 
     auto* head = new QFormLayout;
     head->addRow(QStringLiteral("고객번호"), edtGono);
@@ -90,13 +78,9 @@ TFrmDansunPay::TFrmDansunPay(
     auto* body = new QHBoxLayout;
     body->addLayout(left, 3);
     body->addLayout(form, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancel.row);
     resize(640, 400);
 
     connect(grdSangPum, &DbGrid::enterPressed, this, &TFrmDansunPay::grdSangPumDblClick);
@@ -105,7 +89,6 @@ TFrmDansunPay::TFrmDansunPay(
     connect(edtInPay, &QLineEdit::editingFinished, this, &TFrmDansunPay::edtInPayExit);
     connect(edtOutPay, &QLineEdit::editingFinished, this, &TFrmDansunPay::edtInPayExit);
     connect(btnOk, &QPushButton::clicked, this, &TFrmDansunPay::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QLineEdit* box : { edtDanga, edtSu, edtOutPay, edtInPay })
         box->installEventFilter(this);
     showDraft();

@@ -26,38 +26,25 @@ TFrmInpay::TFrmInpay(TDm& dm, const QString& gono, const QString& name, const Cl
 {
     setObjectName(QStringLiteral("FrmInpay"));
     setWindowTitle(QStringLiteral("미수금 입금"));
-    auto edit = [this](const char* objectName, bool readOnly = false) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(objectName));
-        if (readOnly) {
-            e->setReadOnly(true);
-            e->setFocusPolicy(Qt::NoFocus);
-        }
-        return e;
-    };
-    edtGono = edit("edtGono", true);
-    edtName = edit("edtName", true);
+    edtGono = NewBox(this, "edtGono", true);
+    edtName = NewBox(this, "edtName", true);
     edtGono->setText(gono);
     edtName->setText(name);
     dtGDate = new DateEdit(this);
     dtGDate->setObjectName(QStringLiteral("dtGDate"));
     dtGDate->setDateOrEmpty(clock.today());
-    edtContent = edit("edtContent");
+    edtContent = NewBox(this, "edtContent");
     LimitBoxToField(edtContent, dm.DbInout->fieldDef(QStringLiteral("SangPumName")));
-    edtInPay = edit("edtInPay");
+    edtInPay = NewBox(this, "edtInPay");
     edtInPay->setText(QStringLiteral("0"));
     edtInPay->installEventFilter(this);
     cbPayGubun = new QComboBox(this);
     cbPayGubun->setObjectName(QStringLiteral("cbPayGubun"));
     cbPayGubun->addItems(PayKind::all());
-    btnOk = new QPushButton(QStringLiteral("적용"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("취소"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnOk->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
+    const OkCancelRow okCancel = NewOkCancel(this);
+    btnOk = okCancel.ok;
+    btnCancel = okCancel.cancel;
     connect(btnOk, &QPushButton::clicked, this, &TFrmInpay::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("회원번호"), edtGono);
@@ -66,13 +53,9 @@ TFrmInpay::TFrmInpay(TDm& dm, const QString& gono, const QString& name, const Cl
     form->addRow(QStringLiteral("내용"), edtContent);
     form->addRow(QStringLiteral("금액"), edtInPay);
     form->addRow(QStringLiteral("입금구분"), cbPayGubun);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancel.row);
 }
 
 void TFrmInpay::showEvent(QShowEvent* event)

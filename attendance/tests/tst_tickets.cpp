@@ -11,8 +11,8 @@
 #include "common/prompt.h"
 #include "data/dm.h"
 #include "members/uCustomer.h"
+#include "sales/tests/salestestsupport.h"
 #include "widgets/dbgrid.h"
-#include "widgets/tests/testsupport.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -61,24 +61,6 @@ struct Env {
     QVariant scalar(const QString& sql) { return program.db.scalar(sql); }
     qint64 num(const QString& sql) { return qRound64(scalar(sql).toDouble()); }
 };
-
-struct CloseAtEnd {
-    QWidget* window;
-    ~CloseAtEnd()
-    {
-        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
-            dialog->reject();
-    }
-};
-
-void enter(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Backspace);
-    typeText(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
 
 // A connected pair of pseudo-terminals: the program writes to `a`, the test
 // reads what arrives at `b`.
@@ -228,9 +210,9 @@ void TestTickets::personsClearedAndCancel()
         QVERIFY(QTest::qWaitForWindowActive(modal));
         QCOMPARE(confirm->windowTitle(), u"입장권 출력"_s);
         QCOMPARE(confirm->focusWidget(), confirm->edtSu);
-        enter(confirm->edtSu, u"3"_s);
+        enterBox(confirm->edtSu, u"3"_s);
         QCOMPARE(confirm->edtOutPay->text().remove(u','), u"36000"_s);
-        enter(confirm->edtSu, QString()); // cleared: one person
+        enterBox(confirm->edtSu, QString()); // cleared: one person
         QCOMPARE(confirm->edtSu->text(), u"1"_s);
         QCOMPARE(confirm->edtOutPay->text().remove(u','), u"12000"_s);
         QTest::mouseClick(confirm->btnOk, Qt::LeftButton);
@@ -276,7 +258,7 @@ void TestTickets::personsMustBeWhole()
     confirm.show();
     QVERIFY(QTest::qWaitForWindowActive(&confirm));
     env.prompter.expect(Answer::Ok);
-    enter(confirm.edtSu, persons);
+    enterBox(confirm.edtSu, persons);
     QCOMPARE(env.prompter.shown().last().text, message);
     QCOMPARE(confirm.edtSu->text(), persons);
     QCOMPARE(confirm.edtOutPay->text().remove(u','), u"12000"_s); // not recomputed
@@ -377,6 +359,19 @@ void TestTickets::pdfTicket()
         u"2026-12-15 14:05:09"_s };
     QCOMPARE(simplified, expected);
 
+    // Lines 3 and 5 have the same height and lie 10 mm apart.
+    QProcess boxes;
+    boxes.start(u"pdftotext"_s, { u"-bbox"_s, pdf, u"-"_s });
+    QVERIFY(boxes.waitForFinished(10000));
+    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+    auto top = [&html](const QString& word) {
+        const QRegularExpression re(u"yMin=\"([0-9.]+)\"[^>]*>"_s + QRegularExpression::escape(word) + u"<"_s);
+        const QRegularExpressionMatch m = re.match(html);
+        return m.hasMatch() ? m.captured(1).toDouble() : -1000.0;
+    };
+    const double tenMm = 10 / 25.4 * 72;
+    QVERIFY2(qAbs(top(u"36,000"_s) - top(u"12,000"_s) - tenMm) < 0.5, qPrintable(html));
+
     QProcess info;
     info.start(u"pdfinfo"_s, { pdf });
     QVERIFY(info.waitForFinished(10000));
@@ -415,7 +410,7 @@ void TestTickets::saleAtTheDeskPrintsToTheDevice()
             CloseAtEnd closeConfirm { confirmWindow };
             auto* confirm = qobject_cast<TFrmDayInPrint*>(confirmWindow);
             QVERIFY(confirm && QTest::qWaitForWindowActive(confirm));
-            enter(confirm->edtSu, u"3"_s);
+            enterBox(confirm->edtSu, u"3"_s);
             QTest::mouseClick(confirm->btnOk, Qt::LeftButton);
         });
         QTest::keyClick(window->dbGrid, Qt::Key_Return);

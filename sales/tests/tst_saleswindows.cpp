@@ -1,4 +1,5 @@
 #include "attendance/checkindispatch.h"
+#include "attendance/uDayIn.h"
 #include "common/appstate.h"
 #include "common/prompt.h"
 #include "data/dm.h"
@@ -6,13 +7,13 @@
 #include "programs/clock.h"
 #include "sales/money.h"
 #include "sales/salescommands.h"
+#include "sales/tests/salestestsupport.h"
 #include "sales/uDansunPay.h"
 #include "sales/uInpay.h"
 #include "sales/uSangPum.h"
 #include "sales/uSangpumInput.h"
 #include "widgets/dateedit.h"
 #include "widgets/dbgrid.h"
-#include "widgets/tests/testsupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -56,26 +57,6 @@ struct Env {
     qint64 num(const QString& sql) { return qRound64(scalar(sql).toDouble()); }
 };
 
-// Types into a box as the desk does, after clearing it, and leaves it with Tab.
-void enter(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Backspace);
-    typeText(box, text);
-    QTest::keyClick(box, Qt::Key_Tab);
-}
-
-// Closes a window that a failed check left open, so the test goes on.
-struct CloseAtEnd {
-    QWidget* window;
-    ~CloseAtEnd()
-    {
-        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
-            dialog->reject();
-    }
-};
-
 } // namespace
 
 class TestSalesWindows : public QObject {
@@ -89,6 +70,7 @@ private Q_SLOTS:
     void badInputKeepsTheBoxAndCancelWritesNothing();
     void receivablePayment();
     void checkInOfAGeneralMemberSells();
+    void memberWindowSellsPaysAndDeletes();
 };
 
 void TestSalesWindows::productCatalog()
@@ -108,11 +90,11 @@ void TestSalesWindows::productCatalog()
         QVERIFY(input);
         QCOMPARE(input->edtCode->text(), u"0001"_s);
         typeText(input->edtName, u"생수"_s);
-        enter(input->edtPay, u"abc"_s); // refused, the dialog stays
+        enterBox(input->edtPay, u"abc"_s); // refused, the dialog stays
         QTest::mouseClick(input->btnOk, Qt::LeftButton);
         QVERIFY(input->isVisible());
         QCOMPARE(input->edtPay->text(), u"abc"_s);
-        enter(input->edtPay, u"1,500"_s);
+        enterBox(input->edtPay, u"1,500"_s);
         QTest::mouseClick(input->btnOk, Qt::LeftButton);
         checked = true;
     });
@@ -168,10 +150,10 @@ void TestSalesWindows::partPaidSale()
         QTest::keyClick(w->grdSangPum, Qt::Key_Return);
         QCOMPARE(w->focusWidget(), w->edtSu);
         QCOMPARE(w->edtInPay->text(), u"30,000"_s);
-        enter(w->edtSu, u"2"_s);
+        enterBox(w->edtSu, u"2"_s);
         QCOMPARE(w->edtOutPay->text().remove(u','), u"60000"_s); // entered: no separators
         QCOMPARE(w->edtInPay->text(), u"60,000"_s);
-        enter(w->edtInPay, u"20,000"_s);
+        enterBox(w->edtInPay, u"20,000"_s);
         QCOMPARE(w->edtMiPay->text(), u"40,000"_s);
         QTest::mouseClick(w->btnOk, Qt::LeftButton);
         checked = true;
@@ -201,9 +183,9 @@ void TestSalesWindows::quantityAfterPaymentInTheWindow()
         QVERIFY(modal && QTest::qWaitForWindowActive(modal));
         QVERIFY(w);
         QTest::keyClick(w->grdSangPum, Qt::Key_Return);
-        enter(w->edtInPay, u"20000"_s);
+        enterBox(w->edtInPay, u"20000"_s);
         QCOMPARE(w->edtMiPay->text(), u"10,000"_s);
-        enter(w->edtSu, u"3"_s);
+        enterBox(w->edtSu, u"3"_s);
         QCOMPARE(w->edtOutPay->text().remove(u','), u"90000"_s);
         QCOMPARE(w->edtInPay->text(), u"90,000"_s);
         QCOMPARE(w->edtMiPay->text(), u"0"_s); // never left stale
@@ -244,7 +226,7 @@ void TestSalesWindows::badInputKeepsTheBoxAndCancelWritesNothing()
         QTest::keyClick(w->grdSangPum, Qt::Key_Return);
         auto* edit = w->findChild<QLineEdit*>(box);
         env.prompter.expect(Answer::Ok);
-        enter(edit, text);
+        enterBox(edit, text);
         QCOMPARE(env.prompter.shown().last().text, message);
         QCOMPARE(edit->text(), text);
         QCOMPARE(w->edtOutPay->text(), u"30,000"_s);
@@ -273,7 +255,7 @@ void TestSalesWindows::receivablePayment()
         QCOMPARE(w->windowTitle(), u"미수금 입금"_s);
         QCOMPARE(w->dtGDate->dateText(), u"2026-12-15"_s);
         typeText(w->edtContent, u"잔금"_s);
-        enter(w->edtInPay, u"40,000"_s);
+        enterBox(w->edtInPay, u"40,000"_s);
         QTest::mouseClick(w->btnOk, Qt::LeftButton);
         checked = true;
     });
@@ -320,6 +302,81 @@ void TestSalesWindows::checkInOfAGeneralMemberSells()
     CheckInMember(nullptr, *env.dm, true);
     QVERIFY(opened);
     QCOMPARE(env.num(u"SELECT COUNT(*) FROM Inout"_s), 0);
+}
+
+// The member window's own activation may arrive after its modal window came
+// up: the modal window is made the active one again.
+static bool activate(QWidget* modal)
+{
+    modal->activateWindow();
+    return QTest::qWaitFor([modal] { return modal->isActiveWindow(); }, 2000);
+}
+
+void TestSalesWindows::memberWindowSellsPaysAndDeletes()
+{
+    Env env;
+    env.program.db.exec(u"UPDATE Setup SET Reader = 'NONE', Port = '', ReadStart = 1, ReadEnd = 4"_s);
+    App::ImagePath = env.program.dir.filePath(u"Images"_s) + u'/';
+    env.dm->DbSetUp->refresh();
+    RegisterSalesCommands([](const QString&, std::function<void(QWidget*)>) {});
+    struct ResetEntries {
+        ~ResetEntries() { CustomerEntries() = {}; }
+    } resetEntries;
+    TFrmCustomer w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // F4: the sale, part paid.
+    onModal([&](QWidget* modal) {
+        CloseAtEnd close { modal };
+        auto* sale = qobject_cast<TFrmDansunPay*>(modal);
+        QVERIFY(sale && activate(modal));
+        QTest::keyClick(sale->grdSangPum, Qt::Key_Return);
+        enterBox(sale->edtSu, u"2"_s);
+        enterBox(sale->edtInPay, u"20,000"_s);
+        QTest::mouseClick(sale->btnOk, Qt::LeftButton);
+    });
+    QTest::keyClick(w.DBGridCust, Qt::Key_F4);
+    QCOMPARE(env.num(u"SELECT MiPay FROM GoMast"_s), 40000);
+    QTRY_COMPARE(w.detailBox(u"MiPay"_s)->text(), u"40,000"_s);
+
+    // F5: the receivable, paid with points beyond the balance.
+    onModal([&](QWidget* modal) {
+        CloseAtEnd close { modal };
+        auto* pay = qobject_cast<TFrmInpay*>(modal);
+        QVERIFY(pay && activate(modal));
+        enterBox(pay->edtInPay, u"40000"_s);
+        pay->cbPayGubun->setCurrentText(PayKind::Points);
+        QTest::mouseClick(pay->btnOk, Qt::LeftButton);
+    });
+    QTest::keyClick(w.DBGridCust, Qt::Key_F5);
+    QCOMPARE(env.num(u"SELECT MiPay FROM GoMast"_s), 0);
+    QCOMPARE(env.num(u"SELECT BonusJanPay FROM GoMast"_s), 1000 - 40000);
+
+    // Deleting both ledger rows gives every total back.
+    QVERIFY(activate(&w));
+    for (int i = 0; i < 2; ++i) {
+        w.pgHistory->setCurrentWidget(w.DBGridSales);
+        w.DBGridSales->setFocus();
+        QTRY_COMPARE(w.focusedGrid(), w.DBGridSales);
+        env.prompter.expect(Answer::Yes);
+        QTest::keyClick(w.DBGridSales, Qt::Key_Delete);
+    }
+    QCOMPARE(env.num(u"SELECT COUNT(*) FROM Inout"_s), 0);
+    QCOMPARE(env.scalar(u"SELECT OutPay FROM GoMast"_s).toDouble(), 0.0);
+    QCOMPARE(env.scalar(u"SELECT MiPay FROM GoMast"_s).toDouble(), 0.0);
+    QCOMPARE(env.scalar(u"SELECT BonusJanPay FROM GoMast"_s).toDouble(), 0.0);
+
+    // F2: the day-ticket window opens (and closes with nothing sold).
+    bool ticketWindow = false;
+    onModal([&](QWidget* modal) {
+        CloseAtEnd close { modal };
+        ticketWindow = qobject_cast<TFrmDayIn*>(modal) != nullptr;
+    });
+    QTest::keyClick(w.DBGridCust, Qt::Key_F2);
+    QVERIFY(ticketWindow);
+    QCOMPARE(env.num(u"SELECT COUNT(*) FROM Inout2"_s), 0);
+    QVERIFY(env.prompter.allUsed());
 }
 
 QTEST_MAIN(TestSalesWindows)
