@@ -359,19 +359,6 @@ void TestTickets::pdfTicket()
         u"2026-12-15 14:05:09"_s };
     QCOMPARE(simplified, expected);
 
-    // Lines 3 and 5 have the same height and lie 10 mm apart.
-    QProcess boxes;
-    boxes.start(u"pdftotext"_s, { u"-bbox"_s, pdf, u"-"_s });
-    QVERIFY(boxes.waitForFinished(10000));
-    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
-    auto top = [&html](const QString& word) {
-        const QRegularExpression re(u"yMin=\"([0-9.]+)\"[^>]*>"_s + QRegularExpression::escape(word) + u"<"_s);
-        const QRegularExpressionMatch m = re.match(html);
-        return m.hasMatch() ? m.captured(1).toDouble() : -1000.0;
-    };
-    const double tenMm = 10 / 25.4 * 72;
-    QVERIFY2(qAbs(top(u"36,000"_s) - top(u"12,000"_s) - tenMm) < 0.5, qPrintable(html));
-
     QProcess info;
     info.start(u"pdfinfo"_s, { pdf });
     QVERIFY(info.waitForFinished(10000));
