@@ -6,7 +6,7 @@
 #include "common/appstate.h"
 #include "data/dm.h"
 #include "lockers/lockercommands.h"
-#include "maintenance/uBackup.h"
+#include "maintenance/commands.h"
 #include "members/uBirthDayCalcu.h"
 #include "members/uCustomer.h"
 #include "programs/registrationcommands.h"
@@ -74,7 +74,7 @@ void RegisterSubsystemCommands()
     RegisterMenuCommand(QStringLiteral("menuProInit"), [](QWidget* owner) { OpenProgramInit(owner); });
     RegisterMenuCommand(QStringLiteral("menuProgItems"), [](QWidget* owner) { OpenProgramCatalog(owner); });
     RegisterMenuCommand(QStringLiteral("menuDamdang"), [](QWidget* owner) { OpenTrainers(owner); });
-    RegisterMenuCommand(QStringLiteral("menuBackup"), [](QWidget* owner) { OpenBackup(owner); });
     SetReportOpener(ReportCommand(&MenuReportRequest));
     RegisterMenuCommand(QStringLiteral("menuAccount"), [](QWidget* owner) { OpenAccount(owner); });
+    RegisterMaintenanceCommands(RegisterMenuCommand);
 }

@@ -12,6 +12,7 @@
 #include "common/prompt.h"
 #include "data/bootstrap.h"
 #include "data/dm.h"
+#include "maintenance/restore.h"
 #include "widgets/widgetprompter.h"
 
 #include <QApplication>
@@ -94,6 +95,15 @@ int runLocked(const QString& home, bool exitAtLogin, WriterLocks& locks, QEventL
         return 1;
     }
     Q_UNUSED(home);
+    // A restore the last session left unfinished is completed or undone
+    // before anything opens the database.
+    QString recovery;
+    if (FinishInterruptedRestore(GetAliasPath(MainAlias), &recovery) == RestoreRecovery::Failed) {
+        ShowError(recovery);
+        return 1;
+    }
+    if (!recovery.isEmpty())
+        ShowInfo(recovery);
     WriteDefaultSalesInfo();
 
     auto splash = std::make_unique<TFrmSplash>();

@@ -66,6 +66,12 @@ bool fits(Answer answer, Buttons buttons)
 
 } // namespace
 
+QString Prompter::chooseFile(FileDialog, const QString& title, const QString&, const QString&)
+{
+    qWarning().noquote() << "file picker without a prompter:" << title;
+    return {};
+}
+
 Prompter& prompts()
 {
     return g_current ? *g_current : g_fallback;
@@ -110,20 +116,45 @@ QString InputBox(const QString& title, const QString& prompt, const QString& def
     return accepted ? value : def;
 }
 
+QString OpenFileName(const QString& title, const QString& dir, const QString& filter)
+{
+    return prompts().chooseFile(Prompter::FileDialog::OpenFile, title, dir, filter);
+}
+
+QString ChooseFolder(const QString& title, const QString& dir)
+{
+    return prompts().chooseFile(Prompter::FileDialog::Folder, title, dir, QString());
+}
+
 void ScriptedPrompter::expect(Answer answer)
 {
-    m_queue.append(Step { false, answer, QString(), true });
+    m_queue.append(Step { false, false, answer, QString(), true });
 }
 
 void ScriptedPrompter::expectInput(const QString& value, bool ok)
 {
-    m_queue.append(Step { true, Answer::Ok, value, ok });
+    m_queue.append(Step { true, false, Answer::Ok, value, ok });
+}
+
+void ScriptedPrompter::expectFile(const QString& path)
+{
+    m_queue.append(Step { false, true, Answer::Ok, path, !path.isEmpty() });
+}
+
+QString ScriptedPrompter::chooseFile(FileDialog, const QString& title, const QString&, const QString&)
+{
+    m_pickers.append(title);
+    if (m_queue.isEmpty() || !m_queue.first().isFile) {
+        ++m_unexpected;
+        return {};
+    }
+    return m_queue.takeFirst().value;
 }
 
 Answer ScriptedPrompter::message(MsgKind kind, const QString& text, Buttons buttons)
 {
     m_shown.append(Shown { kind, text, buttons });
-    if (m_queue.isEmpty() || m_queue.first().isInput) {
+    if (m_queue.isEmpty() || m_queue.first().isInput || m_queue.first().isFile) {
         ++m_unexpected;
         return negativeAnswer(buttons);
     }
@@ -153,6 +184,7 @@ void ScriptedPrompter::clear()
     m_queue.clear();
     m_shown.clear();
     m_inputs.clear();
+    m_pickers.clear();
     m_unexpected = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 enum class MsgKind { Information, Confirmation, Warning, Error };
 // Yes: a single "예" button. YesNoDefaultNo: "예" and "아니오" with "아니오" as
@@ -21,6 +22,12 @@ public:
     // True when the user confirmed; value holds the default on entry and the
     // entered text on return.
     virtual bool inputBox(const QString& title, const QString& prompt, QString& value) = 0;
+    // File pickers. `filter` as Qt's file dialogs take it ("압축 파일 (*.zip
+    // *.ZIP)"); `dir` is where the dialog opens. Empty when cancelled. A
+    // prompter without pickers cancels.
+    enum class FileDialog { OpenFile, Folder };
+    virtual QString chooseFile(
+        FileDialog kind, const QString& title, const QString& dir, const QString& filter);
 };
 
 // The installed prompter. Before one is installed a fallback is used that
@@ -39,6 +46,10 @@ bool AskYesNo(const QString& text, MsgKind kind = MsgKind::Confirmation);
 bool AskYesNoDefaultNo(const QString& text, MsgKind kind = MsgKind::Confirmation);
 // The entered text, or def when cancelled; *ok tells which.
 QString InputBox(const QString& title, const QString& prompt, const QString& def, bool* ok = nullptr);
+
+// An existing file to open, or a folder; empty when cancelled.
+QString OpenFileName(const QString& title, const QString& dir, const QString& filter);
+QString ChooseFolder(const QString& title, const QString& dir);
 
 // For tests: answers from a queue and records what was shown. A prompt without
 // a fitting queued answer (queue empty, an input answer queued for a message or
@@ -60,11 +71,17 @@ public:
 
     void expect(Answer answer);
     void expectInput(const QString& value, bool ok = true);
+    // The next file picker answers with this path (empty: cancelled).
+    void expectFile(const QString& path);
 
     Answer message(MsgKind kind, const QString& text, Buttons buttons) override;
     bool inputBox(const QString& title, const QString& prompt, QString& value) override;
+    QString chooseFile(
+        FileDialog kind, const QString& title, const QString& dir, const QString& filter) override;
 
     const QList<Shown>& shown() const { return m_shown; }
+    // Titles of the file pickers shown.
+    const QStringList& filePickers() const { return m_pickers; }
     const QList<Input>& inputs() const { return m_inputs; }
     int unexpected() const { return m_unexpected; }
     // Queued answers not used yet.
@@ -76,6 +93,7 @@ public:
 private:
     struct Step {
         bool isInput = false;
+        bool isFile = false;
         Answer answer = Answer::Ok;
         QString value;
         bool ok = true;
@@ -83,6 +101,7 @@ private:
     QList<Step> m_queue;
     QList<Shown> m_shown;
     QList<Input> m_inputs;
+    QStringList m_pickers;
     int m_unexpected = 0;
 };
 

@@ -10,3 +10,4 @@ int cmdDemoData(const QStringList& args);
 int cmdBirthdays(const QStringList& args);
 int cmdBackup(const QStringList& args);
 int cmdReport(const QStringList& args);
+int cmdRestore(const QStringList& args);

@@ -3,6 +3,7 @@
 #include "common/appconfig.h"
 #include "common/folderlock.h"
 #include "data/bootstrap.h"
+#include "maintenance/restore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,10 +12,18 @@ Answer ConsolePrompter::message(MsgKind kind, const QString& text, Buttons butto
 {
     QString label;
     switch (kind) {
-    case MsgKind::Information: label = QStringLiteral("info"); break;
-    case MsgKind::Confirmation: label = QStringLiteral("question"); break;
-    case MsgKind::Warning: label = QStringLiteral("warning"); break;
-    case MsgKind::Error: label = QStringLiteral("error"); break;
+    case MsgKind::Information:
+        label = QStringLiteral("info");
+        break;
+    case MsgKind::Confirmation:
+        label = QStringLiteral("question");
+        break;
+    case MsgKind::Warning:
+        label = QStringLiteral("warning");
+        break;
+    case MsgKind::Error:
+        label = QStringLiteral("error");
+        break;
     }
     QString body = text;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -23,11 +32,16 @@ Answer ConsolePrompter::message(MsgKind kind, const QString& text, Buttons butto
     err << label << ": " << body << '\n';
     err.flush();
     switch (buttons) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::YesNo: return Answer::No;
-    case Buttons::YesNoDefaultNo: return Answer::No;
-    case Buttons::OkCancel: return Answer::Cancel;
-    case Buttons::Yes: return Answer::Yes;
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::YesNoDefaultNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+        return Answer::Cancel;
+    case Buttons::Yes:
+        return Answer::Yes;
     }
     return Answer::Cancel;
 }
@@ -39,7 +53,7 @@ bool ConsolePrompter::inputBox(const QString& title, const QString& prompt, QStr
     return false;
 }
 
-bool PrepareDataFolder(Database& db)
+bool LockDataFolder()
 {
     const QString home = InitProgramDir(QCoreApplication::arguments());
     static ConsolePrompter console;
@@ -55,6 +69,20 @@ bool PrepareDataFolder(Database& db)
         locks.unlock();
         return false;
     }
+    return true;
+}
+
+bool PrepareDataFolder(Database& db)
+{
+    if (!LockDataFolder())
+        return false;
+    QString recovery;
+    if (FinishInterruptedRestore(GetAliasPath(MainAlias), &recovery) == RestoreRecovery::Failed) {
+        ShowError(recovery);
+        return false;
+    }
+    if (!recovery.isEmpty())
+        ShowInfo(recovery);
     if (!CreateTables(db))
         return false;
     UpgradeTables(db);

@@ -18,11 +18,13 @@ int usage()
            "  demo-data [options]        fill the data folder with demo data (see demo-data --help)\n"
            "  birthdays [--date D]       recompute every member's birthday of this year and age\n"
            "  backup [--to DIR] [--auto] archive the data folder (--auto: only when due)\n"
-           "  report CODE [options]      run a report and write its rows (see report --help)\n";
+           "  report CODE [options]      run a report and write its rows (see report --help)\n"
+           "  restore FILE --yes         replace the data folder with a backup archive (program not "
+           "running)\n";
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -50,5 +52,7 @@ int main(int argc, char* argv[])
         return cmdBackup(rest);
     if (cmd == QLatin1String("report"))
         return cmdReport(rest);
+    if (cmd == QLatin1String("restore"))
+        return cmdRestore(rest);
     return usage();
 }

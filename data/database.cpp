@@ -40,6 +40,11 @@ QString Database::fileIn(const QString& dataDir)
     return QDir(dataDir).filePath(QStringLiteral("vigorant.db"));
 }
 
+qint64 Database::applicationId()
+{
+    return ApplicationId;
+}
+
 bool Database::driverAvailable()
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))

@@ -41,6 +41,8 @@ public:
     static QString fileIn(const QString& dataDir);
     // True when the SQL driver loads and an in-memory database opens.
     static bool driverAvailable();
+    // The mark every database file of this program carries.
+    static qint64 applicationId();
 
     explicit Database(const QString& connectionName = QStringLiteral("Database"));
     ~Database();

@@ -1,10 +1,12 @@
 #include "data/snapshot.h"
 
 #include "data/database.h"
+#include "data/schema.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <QUrl>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -96,6 +98,61 @@ QString CheckDatabaseFile(const QString& file)
     if (lines == QStringList { QStringLiteral("ok") })
         return {};
     return lines.isEmpty() ? QStringLiteral("integrity check gave no result") : lines.join(QLatin1Char('\n'));
+}
+
+QString CheckRestorableDatabase(const QString& file)
+{
+    // Immutable: no lock, no log or shared-memory file beside it, nothing
+    // written; a file changed meanwhile is nobody's (it is our staging copy).
+    const QByteArray uri = QUrl::fromLocalFile(file).toEncoded() + "?immutable=1";
+    Handle h;
+    if (sqlite3_open_v2(uri.constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        return errorOf(h.db);
+
+    // One column of every row of a statement with at most one text parameter.
+    auto column = [&h](const char* sql, const QString& param, QStringList& out) -> QString {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(h.db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return errorOf(h.db);
+        const QByteArray bytes = param.toUtf8();
+        if (!param.isNull())
+            sqlite3_bind_text(stmt, 1, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        const QString problem = rc == SQLITE_DONE ? QString() : errorOf(h.db);
+        sqlite3_finalize(stmt);
+        return problem;
+    };
+
+    QStringList id;
+    if (QString problem = column("PRAGMA application_id", QString(), id); !problem.isEmpty())
+        return problem;
+    if (id.value(0).toLongLong() != Database::applicationId())
+        return QStringLiteral("not a database of this program (application id %1)").arg(id.value(0));
+
+    for (const TableDef& t : Schema::tables()) {
+        if (t.dmName.isEmpty())
+            continue;
+        QStringList fields;
+        if (QString problem = column("SELECT name FROM pragma_table_info(?)", t.name, fields);
+            !problem.isEmpty())
+            return problem;
+        if (fields.isEmpty())
+            return QStringLiteral("table %1 missing").arg(t.name);
+        for (const FieldDef& f : t.fields) {
+            if (!fields.contains(f.name, Qt::CaseInsensitive))
+                return QStringLiteral("field %1.%2 missing").arg(t.name, f.name);
+        }
+    }
+
+    QStringList lines;
+    if (QString problem = column("PRAGMA integrity_check", QString(), lines); !problem.isEmpty())
+        return problem;
+    if (lines != QStringList { QStringLiteral("ok") })
+        return lines.isEmpty() ? QStringLiteral("integrity check gave no result")
+                               : lines.join(QLatin1Char('\n'));
+    return {};
 }
 
 bool IsDatabaseCompanionFile(const QString& fileName)

@@ -17,6 +17,13 @@ void SnapshotDatabase(const QString& dataDir, const QString& target);
 // sound, else the engine's report (or its error when the file will not open).
 QString CheckDatabaseFile(const QString& file);
 
+// Whether a database file (of an archive being restored) can take the place
+// of the live one: this program's file, holding every table the data module
+// opens with every field it declares, and sound by the engine's integrity
+// check. Read without locks or companion files, never changed. Empty when
+// it can; else what is wrong (for the log of the caller, not for the desk).
+QString CheckRestorableDatabase(const QString& file);
+
 // True for the engine's companion files of a database (its rollback journal,
 // write-ahead log and shared-memory index): they belong to a live connection
 // and are never archived or restored on their own.

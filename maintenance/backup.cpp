@@ -1,8 +1,10 @@
 #include "maintenance/backup.h"
 
 #include "common/appconfig.h"
+#include "common/folderlock.h"
 #include "data/database.h"
 #include "data/snapshot.h"
+#include "maintenance/restore.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,12 +245,62 @@ QString ArchiveName(const QDateTime& now)
     return now.toString(QStringLiteral("yyMMdd_HHmm")) + QStringLiteral(".zip");
 }
 
+std::unique_ptr<FolderLock> LockBackupRestore(QString* message)
+{
+    auto lock = std::make_unique<FolderLock>(ProgramDir(), QStringLiteral("Backup.lock"));
+    switch (lock->tryLock()) {
+    case FolderLock::Result::Locked:
+        return lock;
+    case FolderLock::Result::Busy:
+        if (message)
+            *message = QStringLiteral("다른 백업이나 복구가 진행 중입니다.\r끝난 뒤에 다시 하세요.");
+        return nullptr;
+    case FolderLock::Result::Failed:
+        break;
+    }
+    if (message)
+        *message = QStringLiteral("잠금 파일을 만들 수 없습니다.\r%1").arg(native(lock->lockFilePath()));
+    return nullptr;
+}
+
+bool IsDataFolderWorkFile(const QString& fileName)
+{
+    return IsDatabaseCompanionFile(fileName) || fileName.endsWith(TempSuffix)
+        || fileName.compare(QLatin1String("vigorant.db.lock"), Qt::CaseInsensitive) == 0
+        || fileName.startsWith(QLatin1String(".vigorant-"));
+}
+
+void MaintenancePausePoint(const char* step)
+{
+    static const QByteArray wanted = qgetenv("VIGORANT_PAUSE_AT");
+    if (wanted.isEmpty() || wanted != step)
+        return;
+    std::fprintf(stderr, "paused %s\n", step);
+    std::fflush(stderr);
+    for (;;)
+        ::pause();
+}
+
 BackupResult RunBackup(
     const QString& dataDir, const QString& targetDir, const QDateTime& now, const BackupCallbacks& callbacks)
 {
+    QString busy;
+    const std::unique_ptr<FolderLock> lock = LockBackupRestore(&busy);
+    if (!lock) {
+        BackupResult result;
+        result.archive = QDir(targetDir).filePath(ArchiveName(now));
+        result.message = busy;
+        return result;
+    }
+    return RunBackupNamed(dataDir, targetDir, ArchiveName(now), callbacks);
+}
+
+BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, const QString& archiveName,
+    const BackupCallbacks& callbacks)
+{
     BackupResult result;
     const QDir target(targetDir);
-    result.archive = target.filePath(ArchiveName(now));
+    result.archive = target.filePath(archiveName);
     auto fail = [&](const QString& message) {
         result.ok = false;
         result.message = message;
@@ -261,10 +313,12 @@ BackupResult RunBackup(
     const QDir data(dataDir);
     if (!data.exists())
         return fail(QStringLiteral("자료 폴더가 없습니다.\r%1").arg(native(dataDir)));
+    if (RestorePending(dataDir))
+        return fail(QStringLiteral("중단된 자료 복구가 있습니다.\r프로그램을 다시 시작한 뒤에 백업하세요."));
     const QString dbName = QFileInfo(Database::fileIn(dataDir)).fileName();
 
     TempFiles temps;
-    const QString tempArchive = target.filePath(QLatin1Char('.') + ArchiveName(now) + TempSuffix);
+    const QString tempArchive = target.filePath(QLatin1Char('.') + archiveName + TempSuffix);
     if (!createPrivateFile(tempArchive))
         return fail(QStringLiteral("백업 폴더에 파일을 만들 수 없습니다.\r%1\r%2")
                         .arg(native(targetDir), systemError()));
@@ -281,8 +335,7 @@ BackupResult RunBackup(
         = data.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& fi : infos) {
         const QString name = fi.fileName();
-        if (IsDatabaseCompanionFile(name) || name.endsWith(TempSuffix)
-            || fi.absoluteFilePath() == QFileInfo(tempArchive).absoluteFilePath())
+        if (IsDataFolderWorkFile(name) || fi.absoluteFilePath() == QFileInfo(tempArchive).absoluteFilePath())
             continue;
         if (!fi.isFile())
             continue;
@@ -293,7 +346,7 @@ BackupResult RunBackup(
             if (wal.exists() && wal.lastModified() > e.mtime)
                 e.mtime = wal.lastModified();
             const QString snapshot
-                = target.filePath(QLatin1Char('.') + ArchiveName(now) + QStringLiteral(".db") + TempSuffix);
+                = target.filePath(QLatin1Char('.') + archiveName + QStringLiteral(".db") + TempSuffix);
             temps.paths << snapshot;
             try {
                 SnapshotDatabase(dataDir, snapshot);
@@ -305,6 +358,7 @@ BackupResult RunBackup(
                 return fail(QStringLiteral("데이터베이스 검사에서 문제가 발견되어 백업하지 않았습니다.\r%1")
                                 .arg(problem));
             e.source = snapshot;
+            MaintenancePausePoint("backup-snapshot");
         }
         entries.push_back(e);
     }
@@ -361,6 +415,7 @@ BackupResult RunBackup(
     if (!syncPath(tempArchive, O_RDONLY))
         return fail(QStringLiteral("압축 파일을 디스크에 기록하지 못했습니다.\r%1").arg(systemError()));
 
+    MaintenancePausePoint("backup-verified");
     if (QFileInfo::exists(result.archive) || QFileInfo(result.archive).isSymLink()) {
         result.replacedTo = moveAside(result.archive);
         if (result.replacedTo.isEmpty())

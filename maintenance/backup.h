@@ -16,8 +16,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class Database;
+class FolderLock;
 
 struct BackupCallbacks {
     // A file begins (its name in the archive).
@@ -49,8 +51,27 @@ QString ArchiveName(const QDateTime& now);
 // result with a Korean message, leaving no file of the final name behind
 // (a same-minute archive that was in the way is moved aside only at the
 // moment the new one takes its name).
+// Holds the backup/restore lock for the run (see LockBackupRestore).
 BackupResult RunBackup(const QString& dataDir, const QString& targetDir, const QDateTime& now,
     const BackupCallbacks& callbacks = {});
+// The same under a given archive name ("Auto_..." for the copy a restore
+// makes first), for a caller that holds the backup/restore lock itself.
+BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, const QString& archiveName,
+    const BackupCallbacks& callbacks = {});
+
+// Backup and restore never run at the same time, whoever starts them (the
+// program, vigorantctl): a lock file "Backup.lock" in the program folder.
+// Null when another process holds it; `message` then tells the desk.
+std::unique_ptr<FolderLock> LockBackupRestore(QString* message);
+
+// Files of the data folder that belong to a running program, not to the
+// data: the engine's companion files, the folder lock, our work files.
+bool IsDataFolderWorkFile(const QString& fileName);
+
+// Test hook: when the environment variable VIGORANT_PAUSE_AT names this
+// step, the process reports "paused <step>" on stderr and stops there until
+// it is killed. Lets tests end a backup or restore at a chosen step.
+void MaintenancePausePoint(const char* step);
 
 // --- Automatic backup -------------------------------------------------------
 

@@ -21,6 +21,18 @@ BackupWindow::BackupWindow(
     , m_targetDir(targetDir)
 {
     setWindowTitle(QStringLiteral("자료 백업"));
+    buildDisplay(true, photoDir);
+    lbPath->setText(QDir::toNativeSeparators(QDir(targetDir).filePath(ArchiveName(BackupNow()))));
+}
+
+BackupWindow::BackupWindow(QWidget* parent)
+    : QDialog(parent)
+{
+    buildDisplay(false, QString());
+}
+
+void BackupWindow::buildDisplay(bool backupParts, const QString& photoDir)
+{
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     auto* picture = new QLabel(this);
@@ -29,23 +41,26 @@ BackupWindow::BackupWindow(
     top->addWidget(picture);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("저장경로"), this), 0, 0);
-    lbPath = new QLabel(this);
-    lbPath->setObjectName(QStringLiteral("lbPath"));
-    lbPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(lbPath, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("전체"), this), 1, 0);
+    int row = 0;
+    if (backupParts) {
+        grid->addWidget(new QLabel(QStringLiteral("저장경로"), this), row, 0);
+        lbPath = new QLabel(this);
+        lbPath->setObjectName(QStringLiteral("lbPath"));
+        lbPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(lbPath, row++, 1);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("전체"), this), row, 0);
     gaugeAll = new QProgressBar(this);
     gaugeAll->setObjectName(QStringLiteral("gaugeAll"));
-    grid->addWidget(gaugeAll, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("파일"), this), 2, 0);
+    grid->addWidget(gaugeAll, row++, 1);
+    grid->addWidget(new QLabel(QStringLiteral("파일"), this), row, 0);
     gaugeFile = new QProgressBar(this);
     gaugeFile->setObjectName(QStringLiteral("gaugeFile"));
-    grid->addWidget(gaugeFile, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("압축파일"), this), 3, 0, Qt::AlignTop);
+    grid->addWidget(gaugeFile, row++, 1);
+    grid->addWidget(new QLabel(QStringLiteral("압축파일"), this), row, 0, Qt::AlignTop);
     lbFiles = new QListWidget(this);
     lbFiles->setObjectName(QStringLiteral("lbFiles"));
-    grid->addWidget(lbFiles, 3, 1);
+    grid->addWidget(lbFiles, row, 1);
     top->addLayout(grid, 1);
 
     m_buttons = new QVBoxLayout;
@@ -53,44 +68,35 @@ BackupWindow::BackupWindow(
     top->addLayout(m_buttons);
     root->addLayout(top);
 
-    auto* warning = new QLabel(QStringLiteral("주의) 회원의 사진 자료는 백업하지 않습니다."), this);
-    root->addWidget(warning);
-    lbPhoto = new QLabel(QStringLiteral("사진저장 폴더 : ") + QDir::toNativeSeparators(photoDir), this);
-    lbPhoto->setObjectName(QStringLiteral("lbPhoto"));
-    root->addWidget(lbPhoto);
+    if (backupParts) {
+        auto* warning = new QLabel(QStringLiteral("주의) 회원의 사진 자료는 백업하지 않습니다."), this);
+        root->addWidget(warning);
+        lbPhoto = new QLabel(QStringLiteral("사진저장 폴더 : ") + QDir::toNativeSeparators(photoDir), this);
+        lbPhoto->setObjectName(QStringLiteral("lbPhoto"));
+        root->addWidget(lbPhoto);
+    }
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     root->addWidget(StatusBar);
-
-    lbPath->setText(QDir::toNativeSeparators(QDir(targetDir).filePath(ArchiveName(BackupNow()))));
     resize(520, 360);
 }
 
-BackupResult BackupWindow::runBackup()
+BackupCallbacks BackupWindow::notifier(const QString& statusSuffix)
 {
-    m_busy = true;
-    lbFiles->clear();
-    gaugeAll->setValue(0);
-    gaugeFile->setValue(0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-
-    const QDateTime now = BackupNow();
-    lbPath->setText(QDir::toNativeSeparators(QDir(m_targetDir).filePath(ArchiveName(now))));
-
     // Notifications hop to this thread; the pointer guards against nothing
     // more than a window gone before a late event (it cannot close while busy).
     QPointer<BackupWindow> self(this);
     BackupCallbacks callbacks;
-    callbacks.fileBegins = [self](const QString& name) {
+    callbacks.fileBegins = [self, statusSuffix](const QString& name) {
         QMetaObject::invokeMethod(
             self.data(),
-            [self, name] {
+            [self, name, statusSuffix] {
                 if (!self)
                     return;
                 self->lbFiles->addItem(name);
                 self->lbFiles->scrollToBottom();
-                self->StatusBar->showMessage(QStringLiteral(" ") + name + QStringLiteral(" 파일 압축중..."));
+                self->StatusBar->showMessage(QStringLiteral(" ") + name + statusSuffix);
             },
             Qt::QueuedConnection);
     };
@@ -115,23 +121,44 @@ BackupResult BackupWindow::runBackup()
             },
             Qt::QueuedConnection);
     };
+    return callbacks;
+}
 
-    BackupResult result;
-    const QString dataDir = m_dataDir;
-    const QString targetDir = m_targetDir;
-    QThread* worker = QThread::create([&result, dataDir, targetDir, now, callbacks] {
-        result = RunBackup(dataDir, targetDir, now, callbacks);
-    });
+void BackupWindow::runOnWorker(const std::function<void()>& work)
+{
+    m_busy = true;
+    QThread* worker = QThread::create(work);
     QEventLoop loop;
     connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec();
     worker->wait();
     delete worker;
+    // The last notifications queued by the worker.
+    QCoreApplication::processEvents();
+    m_busy = false;
+}
+
+BackupResult BackupWindow::runBackup()
+{
+    lbFiles->clear();
+    gaugeAll->setValue(0);
+    gaugeFile->setValue(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    const QDateTime now = BackupNow();
+    lbPath->setText(QDir::toNativeSeparators(QDir(m_targetDir).filePath(ArchiveName(now))));
+
+    BackupResult result;
+    const QString dataDir = m_dataDir;
+    const QString targetDir = m_targetDir;
+    const BackupCallbacks callbacks = notifier(QStringLiteral(" 파일 압축중..."));
+    runOnWorker([&result, dataDir, targetDir, now, callbacks] {
+        result = RunBackup(dataDir, targetDir, now, callbacks);
+    });
 
     StatusBar->clearMessage();
     QApplication::restoreOverrideCursor();
-    m_busy = false;
     m_result = result;
     return result;
 }

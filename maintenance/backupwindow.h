@@ -32,12 +32,21 @@ public:
     QLabel* lbPhoto = nullptr;
 
 protected:
+    // The restore window: no archive path, no photo warning.
+    explicit BackupWindow(QWidget* parent);
     // Runs the backup and waits for it, the window painting meanwhile.
     BackupResult runBackup();
+    // Runs work on a worker thread and waits for it, the window painting
+    // meanwhile; the window cannot be closed until it is done.
+    void runOnWorker(const std::function<void()>& work);
+    // Notifications of a worker's archive run shown in this window: the file
+    // list, the status bar (" " + name + statusSuffix) and the gauges.
+    BackupCallbacks notifier(const QString& statusSuffix);
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
+    void buildDisplay(bool backupParts, const QString& photoDir);
     QString m_dataDir;
     QString m_targetDir;
     bool m_busy = false;

@@ -1,6 +1,7 @@
 #include "widgets/widgetprompter.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,6 +92,14 @@ bool WidgetPrompter::inputBox(const QString& title, const QString& prompt, QStri
         return false;
     value = dialog.textValue();
     return true;
+}
+
+QString WidgetPrompter::chooseFile(
+    FileDialog kind, const QString& title, const QString& dir, const QString& filter)
+{
+    if (kind == FileDialog::Folder)
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, dir);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, dir, filter);
 }
 
 void InstallWidgetPrompter()

@@ -8,6 +8,8 @@ class WidgetPrompter : public Prompter {
 public:
     Answer message(MsgKind kind, const QString& text, Buttons buttons) override;
     bool inputBox(const QString& title, const QString& prompt, QString& value) override;
+    QString chooseFile(
+        FileDialog kind, const QString& title, const QString& dir, const QString& filter) override;
 };
 
 // "\r\n" and "\r" as line breaks of a label.

@@ -7,8 +7,10 @@
 #include "data/bootstrap.h"
 #include "data/database.h"
 #include "data/dm.h"
+#include "maintenance/restore.h"
 #include "maintenance/uAutoBackup.h"
 #include "maintenance/uBackup.h"
+#include "maintenance/uRestore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,6 +185,62 @@ private Q_SLOTS:
             QVERIFY(
                 env.prompts.shown().last().text.startsWith(QStringLiteral("백업 폴더를 만들 수 없습니다.")));
         }
+    }
+
+    void restoreWindow_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("visits");
+        QTest::newRow("restored") << "good" << true << "압축 풀기 완료 : 1" << 1;
+        QTest::newRow("damaged archive") << "bad" << true << RestoreFailedText << 2;
+        QTest::newRow("not confirmed") << "good" << false << "" << 2;
+        QTest::newRow("no file chosen") << "" << true << "" << 2;
+    }
+
+    // "불러오기" as the desk does it: the question, the file picker, then the
+    // data module reopened on the restored data (or kept on the old).
+    void restoreWindow()
+    {
+        QFETCH(QString, archive);
+        QFETCH(bool, confirm);
+        QFETCH(QString, message);
+        QFETCH(int, visits);
+        Env env;
+        App::LoggedIn = true;
+        env.db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount) VALUES ('00001', '첫째', 1)"));
+        const BackupResult backup
+            = RunBackup(App::DataPath, env.dir.filePath(QStringLiteral("usb")), Now.addSecs(-600));
+        QVERIFY(backup.ok);
+        env.db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount) VALUES ('00001', '둘째', 1)"));
+        if (archive == QLatin1String("bad")) {
+            QFile f(backup.archive);
+            QVERIFY(f.resize(f.size() - 100));
+        }
+        env.prompts.expect(confirm ? Answer::Yes : Answer::No);
+        if (confirm)
+            env.prompts.expectFile(archive.isEmpty() ? QString() : backup.archive);
+        if (!message.isEmpty())
+            env.prompts.expect(Answer::Ok);
+
+        const bool seen = withModal<TFrmRestore>([] { OpenRestore(nullptr); },
+            [&](TFrmRestore* w) {
+                QCOMPARE(w->windowTitle(), QStringLiteral("데이터 불러 오기"));
+                w->btnRestore->click();
+                w->btnCancel->click();
+            });
+        QVERIFY(seen);
+        QVERIFY(env.prompts.allUsed());
+        if (!message.isEmpty())
+            QCOMPARE(env.prompts.shown().last().text, message);
+        QVERIFY(Dm->DbVisit->isActive());
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Visit")).toInt(), visits);
+        QCOMPARE(QDir(env.dir.filePath(QStringLiteral("Backup")))
+                     .entryList({ QStringLiteral("Auto_*.zip") }, QDir::Files)
+                     .size(),
+            archive == QLatin1String("good") && confirm ? 1 : 0);
+        QVERIFY(App::LoggedIn); // the session goes on, on the old data or the new
     }
 
 private:

@@ -1,5 +1,6 @@
 // vigorantctl backup beside an open connection to the data folder.
 
+#include "archivetest.h"
 #include "common/appconfig.h"
 #include "data/bootstrap.h"
 #include "data/database.h"
@@ -10,38 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QString tempBase()
-{
-    QString base = qEnvironmentVariable("VIGORANT_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    QDir().mkpath(base);
-    return base;
-}
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Run ctl(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VIGORANTCTL_PATH), args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-} // namespace
 
 class TestCtlBackup : public QObject {
     Q_OBJECT
@@ -74,7 +43,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(int, archives);
         QFETCH(bool, dateMoves);
-        QTemporaryDir dir(tempBase() + QStringLiteral("/ctlbackup-XXXXXX"));
+        QTemporaryDir dir(archiveTestTemp() + QStringLiteral("/ctlbackup-XXXXXX"));
         SetProgramDir(dir.path());
         Database db; // stays open: the program is running beside
         QVERIFY(CreateTables(db));
@@ -99,7 +68,7 @@ private Q_SLOTS:
             target = blocker.fileName() + QStringLiteral("/x");
             args << QStringLiteral("--to") << target;
         }
-        const Run r = ctl(args);
+        const CtlRun r = ctl(args);
         QVERIFY2(r.code == code, qPrintable(r.err + r.out));
         const QStringList zips = QDir(target).entryList({ QStringLiteral("*.zip") }, QDir::Files);
         QCOMPARE(zips.size(), archives);
