@@ -16,6 +16,7 @@
 #include "reports/uAnalyze.h"
 #include "sales/cashbook/uAccount.h"
 #include "sales/salescommands.h"
+#include "setup/commands.h"
 
 #include <QPushButton>
 
@@ -77,4 +78,5 @@ void RegisterSubsystemCommands()
     SetReportOpener(ReportCommand(&MenuReportRequest));
     RegisterMenuCommand(QStringLiteral("menuAccount"), [](QWidget* owner) { OpenAccount(owner); });
     RegisterMaintenanceCommands(RegisterMenuCommand);
+    RegisterSetupCommands(RegisterMenuCommand);
 }

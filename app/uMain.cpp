@@ -15,6 +15,7 @@
 #include "common/system.h"
 #include "common/textutil.h"
 #include "data/dm.h"
+#include "maintenance/cleardata.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -47,39 +48,6 @@ const QString kHelpDownload = QStringLiteral("helpDownload");
 const QString kUtilityDownload = QStringLiteral("menuUtilDown");
 
 QString g_updateUtilityPath;
-
-struct ClearCommand {
-    QString itemName;
-    QString firstPart;
-    QString secondPart;
-    QString question;
-    QString statement;
-    QString refreshed;
-};
-
-const QList<ClearCommand>& clearCommands()
-{
-    static const QList<ClearCommand> table = {
-        {QStringLiteral("menuClearVisit"), QStringLiteral("방문 자료 ["), QStringLiteral("]을 삭제합니다."),
-         QStringLiteral("삭제할까요?"),
-         QStringLiteral("DELETE FROM visit WHERE ( Indate >= :sDate) AND( Indate <= :eDate)"),
-         QStringLiteral("DbVisit")},
-        {QStringLiteral("menuClearRegist"), QStringLiteral("등록 자료 ["),
-         QStringLiteral("]의 금액을 \"0\" 으로 초기화 합니다."), QStringLiteral("실행할까요?"),
-         QStringLiteral("UPDATE Registry set OutPay = 0, Inpay= 0, Mipay=0, Point=0 WHERE (gdate >= :sDate) "
-                        "AND(gdate <= :eDate)"),
-         QStringLiteral("DbRegistry")},
-        {QStringLiteral("menuClearTicket"), QStringLiteral("입장권 판매 자료 ["), QStringLiteral("]를 삭제합니다."),
-         QStringLiteral("삭제할까요?"),
-         QStringLiteral("DELETE FROM Inout2 WHERE (gdate >= :sDate) AND(gdate <= :eDate)"),
-         QStringLiteral("DbInout2")},
-        {QStringLiteral("menuClearSalesList"), QStringLiteral("상품 판매 자료 ["), QStringLiteral("]를 삭제합니다."),
-         QStringLiteral("삭제할까요?"),
-         QStringLiteral("DELETE FROM Inout WHERE (gdate >= :sDate) AND(gdate <= :eDate)"),
-         QStringLiteral("DbInout")},
-    };
-    return table;
-}
 
 void collectActions(const QList<QAction*>& actions, QList<QAction*>& out)
 {
@@ -678,11 +646,7 @@ void TFrmMain::StartReport(int code, int days)
 
 void TFrmMain::ClearPeriodData(const QString& itemName)
 {
-    const ClearCommand* command = nullptr;
-    for (const ClearCommand& c : clearCommands()) {
-        if (c.itemName == itemName)
-            command = &c;
-    }
+    const ClearDataCommand* command = FindClearDataCommand(itemName);
     if (!command || !Dm)
         return;
 
@@ -695,34 +659,37 @@ void TFrmMain::ClearPeriodData(const QString& itemName)
         start = dialog.startDateText();
         end = dialog.endDateText();
     }
+    // The question tells how many rows it is about; with none there is no question.
+    const qint64 count = CountClearData(Dm->database(), *command, start, end);
+    if (count == 0) {
+        ShowInfo(QStringLiteral("해당 기간의 자료가 없습니다."));
+        return;
+    }
     const QString warning = command->firstPart + start + QStringLiteral("~") + end + command->secondPart
-                            + QStringLiteral("\r\n") + command->question;
+        + QStringLiteral("\r\n") + QStringLiteral("대상 자료: %1건").arg(count) + QStringLiteral("\r\n")
+        + command->question;
     // "아니오" by default: the Enter that pressed "적용" must not also delete.
     if (!AskYesNoDefaultNo(warning, MsgKind::Warning))
         return;
-    Dm->QrTotal->close();
-    Dm->QrTotal->setSql(command->statement);
-    Dm->QrTotal->clearParams();
-    Dm->QrTotal->setParam(QStringLiteral("sDate"), start);
-    Dm->QrTotal->setParam(QStringLiteral("eDate"), end);
-    const int rows = Dm->QrTotal->execSql();
+    const int rows = RunClearData(Dm->database(), *command, start, end);
     if (Dataset* table = Dm->table(command->refreshed))
         table->refresh();
-    const bool deleted = command->statement.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
-    ShowInfo((deleted ? QStringLiteral("%1건이 삭제되었습니다.") : QStringLiteral("%1건이 초기화되었습니다."))
+    ShowInfo((command->deletes ? QStringLiteral("%1건이 삭제되었습니다.")
+                               : QStringLiteral("%1건이 초기화되었습니다."))
                  .arg(rows));
 }
 
 void TFrmMain::menuClearCustomerPayClick()
 {
-    if (!Dm)
+    const ClearDataCommand* command = FindClearDataCommand(QStringLiteral("menuClearCustomerPay"));
+    if (!Dm || !command)
         return;
-    if (!AskYesNoDefaultNo(QStringLiteral("고객의 매출금액 \"0\"으로 초기화합니다.\r\r초기화 할까요?")))
+    const qint64 count = CountClearData(Dm->database(), *command, QString(), QString());
+    if (!AskYesNoDefaultNo(
+            QStringLiteral("고객의 매출금액 \"0\"으로 초기화합니다.\r대상 회원: %1명\r\r초기화 할까요?")
+                .arg(count)))
         return;
-    Dm->QrTotal->close();
-    Dm->QrTotal->setSql(QStringLiteral("UPDATE Gomast SET OutPay = 0"));
-    Dm->QrTotal->clearParams();
-    const int rows = Dm->QrTotal->execSql();
+    const int rows = RunClearData(Dm->database(), *command, QString(), QString());
     if (Dm->DbGomast)
         Dm->DbGomast->refresh();
     ShowInfo(QStringLiteral("%1명의 매출금액이 초기화되었습니다.").arg(rows));

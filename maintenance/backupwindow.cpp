@@ -124,18 +124,23 @@ BackupCallbacks BackupWindow::notifier(const QString& statusSuffix)
     return callbacks;
 }
 
-void BackupWindow::runOnWorker(const std::function<void()>& work)
+void RunOnWorker(const std::function<void()>& work)
 {
-    m_busy = true;
     QThread* worker = QThread::create(work);
     QEventLoop loop;
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec();
     worker->wait();
     delete worker;
     // The last notifications queued by the worker.
     QCoreApplication::processEvents();
+}
+
+void BackupWindow::runOnWorker(const std::function<void()>& work)
+{
+    m_busy = true;
+    RunOnWorker(work);
     m_busy = false;
 }
 

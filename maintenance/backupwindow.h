@@ -15,6 +15,10 @@ class QProgressBar;
 class QStatusBar;
 class QVBoxLayout;
 
+// Runs work on a worker thread and waits for it in a local event loop, so
+// the windows keep painting; returns when the work is done.
+void RunOnWorker(const std::function<void()>& work);
+
 class BackupWindow : public QDialog {
     Q_OBJECT
 public:

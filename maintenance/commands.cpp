@@ -1,6 +1,7 @@
 #include "maintenance/commands.h"
 
 #include "maintenance/uBackup.h"
+#include "maintenance/uDataRebuild.h"
 #include "maintenance/uRestore.h"
 
 void RegisterMaintenanceCommands(
@@ -8,4 +9,5 @@ void RegisterMaintenanceCommands(
 {
     add(QStringLiteral("menuBackup"), [](QWidget* owner) { OpenBackup(owner); });
     add(QStringLiteral("menuRestore"), [](QWidget* owner) { OpenRestore(owner); });
+    add(QStringLiteral("menuDataRebuild"), [](QWidget* owner) { OpenDataRebuild(owner); });
 }

@@ -95,17 +95,22 @@ void TestClearData::deletePeriod_data()
 
     const QStringList all = {u"2023-12-31"_s, u"2024-01-01"_s, u"2024-01-10"_s, u"2024-01-11"_s};
     const QStringList outside = {u"2023-12-31"_s, u"2024-01-11"_s};
-    QTest::newRow("visits") << u"menuClearVisit"_s << u"Visit"_s << u"InDate"_s << u"DbVisit"_s
-                            << u"방문 자료 [2024-01-01~2024-01-10]을 삭제합니다.\r\n삭제할까요?"_s << true << outside;
-    QTest::newRow("visits, answered No") << u"menuClearVisit"_s << u"Visit"_s << u"InDate"_s << u"DbVisit"_s
-                                         << u"방문 자료 [2024-01-01~2024-01-10]을 삭제합니다.\r\n삭제할까요?"_s
-                                         << false << all;
-    QTest::newRow("day tickets") << u"menuClearTicket"_s << u"Inout2"_s << u"GDate"_s << u"DbInout2"_s
-                                 << u"입장권 판매 자료 [2024-01-01~2024-01-10]를 삭제합니다.\r\n삭제할까요?"_s << true
-                                 << outside;
-    QTest::newRow("product sales") << u"menuClearSalesList"_s << u"Inout"_s << u"GDate"_s << u"DbInout"_s
-                                   << u"상품 판매 자료 [2024-01-01~2024-01-10]를 삭제합니다.\r\n삭제할까요?"_s << true
-                                   << outside;
+    QTest::newRow("visits")
+        << u"menuClearVisit"_s << u"Visit"_s << u"InDate"_s << u"DbVisit"_s
+        << u"방문 자료 [2024-01-01~2024-01-10]을 삭제합니다.\r\n대상 자료: 2건\r\n삭제할까요?"_s << true
+        << outside;
+    QTest::newRow("visits, answered No")
+        << u"menuClearVisit"_s << u"Visit"_s << u"InDate"_s << u"DbVisit"_s
+        << u"방문 자료 [2024-01-01~2024-01-10]을 삭제합니다.\r\n대상 자료: 2건\r\n삭제할까요?"_s << false
+        << all;
+    QTest::newRow("day tickets")
+        << u"menuClearTicket"_s << u"Inout2"_s << u"GDate"_s << u"DbInout2"_s
+        << u"입장권 판매 자료 [2024-01-01~2024-01-10]를 삭제합니다.\r\n대상 자료: 2건\r\n삭제할까요?"_s
+        << true << outside;
+    QTest::newRow("product sales")
+        << u"menuClearSalesList"_s << u"Inout"_s << u"GDate"_s << u"DbInout"_s
+        << u"상품 판매 자료 [2024-01-01~2024-01-10]를 삭제합니다.\r\n대상 자료: 2건\r\n삭제할까요?"_s << true
+        << outside;
 }
 
 void TestClearData::deletePeriod()
@@ -179,7 +184,7 @@ void TestClearData::registryAmountsZeroed()
     QVERIFY(env.prompts.allUsed());
     QCOMPARE(env.prompts.shown().at(1).text, u"1건이 초기화되었습니다."_s);
     QCOMPARE(env.prompts.shown().first().text,
-             u"등록 자료 [2024-01-01~2024-01-10]의 금액을 \"0\" 으로 초기화 합니다.\r\n실행할까요?"_s);
+        u"등록 자료 [2024-01-01~2024-01-10]의 금액을 \"0\" 으로 초기화 합니다.\r\n대상 자료: 1건\r\n실행할까요?"_s);
     QCOMPARE(Column(env.db, u"SELECT GDate || ':' || OutPay || '/' || InPay || '/' || MiPay || '/' || Point "
                             "FROM Registry ORDER BY GDate"_s),
              (QStringList{u"2023-12-31:100.0/70.0/30.0/5.0"_s, u"2024-01-05:0.0/0.0/0.0/0.0"_s,
@@ -242,7 +247,8 @@ void TestClearData::customerPay()
         env.prompts.expect(Answer::Ok);
     main.menuItem(u"menuClearCustomerPay"_s)->trigger();
     QCOMPARE(env.prompts.shown().size(), yes ? 2 : 1);
-    QCOMPARE(env.prompts.shown().first().text, u"고객의 매출금액 \"0\"으로 초기화합니다.\r\r초기화 할까요?"_s);
+    QCOMPARE(env.prompts.shown().first().text,
+        u"고객의 매출금액 \"0\"으로 초기화합니다.\r대상 회원: 2명\r\r초기화 할까요?"_s);
     QCOMPARE(env.prompts.shown().first().buttons, Buttons::YesNoDefaultNo);
     QVERIFY(env.prompts.allUsed());
     if (yes)

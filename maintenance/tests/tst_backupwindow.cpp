@@ -10,6 +10,7 @@
 #include "maintenance/restore.h"
 #include "maintenance/uAutoBackup.h"
 #include "maintenance/uBackup.h"
+#include "maintenance/uDataRebuild.h"
 #include "maintenance/uRestore.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -241,6 +243,36 @@ private Q_SLOTS:
                      .size(),
             archive == QLatin1String("good") && confirm ? 1 : 0);
         QVERIFY(App::LoggedIn); // the session goes on, on the old data or the new
+    }
+
+    // "정리" with the member window's member current: the gauge reaches 22,
+    // "완료되었습니다.", the tables open again on the same member.
+    void dataRebuild()
+    {
+        Env env;
+        for (const char* gono : { "00001", "00002", "00003" })
+            env.db.exec(QStringLiteral("INSERT INTO GoMast (Gono, Name) VALUES (?, '회원')"),
+                { QString::fromLatin1(gono) });
+        env.db.exec(QStringLiteral("DELETE FROM GoMast WHERE Gono = '00001'"));
+        Dm->DbGomast->refresh();
+        QVERIFY(Dm->DbGomast->locate(QStringLiteral("Gono"), { QStringLiteral("00003") }));
+        env.prompts.expect(Answer::Ok);
+        int gauge = -1;
+        const bool seen = withModal<TFrmDataRebuild>([] { OpenDataRebuild(nullptr); },
+            [&](TFrmDataRebuild* w) {
+                QCOMPARE(w->windowTitle(), QStringLiteral("자료정리"));
+                QCOMPARE(w->Gauge->maximum(), 22);
+                w->btnRun->click();
+                gauge = w->Gauge->value();
+                w->btnClose->click();
+            });
+        QVERIFY(seen);
+        QVERIFY(env.prompts.allUsed());
+        QCOMPARE(env.prompts.shown().last().text, QStringLiteral("완료되었습니다."));
+        QCOMPARE(gauge, 22);
+        QVERIFY(Dm->DbGomast->isActive());
+        QCOMPARE(Dm->DbGomast->asString(QStringLiteral("Gono")), QStringLiteral("00003"));
+        QCOMPARE(Dm->DbGomast->recordCount(), 2);
     }
 
 private:

@@ -1,0 +1,281 @@
+#include "setup/setupcheck.h"
+
+#include "common/folderlock.h"
+#include "common/inifile.h"
+#include "common/textutil.h"
+#include "devices/cardinput.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+namespace {
+
+constexpr int BackupPathBytes = 255;
+
+// A whole number from min to max, else nullopt.
+std::optional<int> wholeNumber(const QString& text, int min, int max)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,6}$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    const int v = t.toInt();
+    if (v < min || v > max)
+        return std::nullopt;
+    return v;
+}
+
+// 0 to 100 with at most two decimals.
+std::optional<double> rate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{1,3}(\\.\\d{1,2})?$"));
+    const QString t = text.trimmed();
+    if (!form.match(t).hasMatch())
+        return std::nullopt;
+    const double v = t.toDouble();
+    if (v > 100.0)
+        return std::nullopt;
+    return v;
+}
+
+// One place for a path, whether it exists or not.
+QString canonical(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString c = info.canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : c;
+}
+
+bool deviceOpens(const QString& path, QString* why)
+{
+    if (!QFileInfo::exists(path)) {
+        *why = QStringLiteral("장치가 없습니다.");
+        return false;
+    }
+    QSerialPort port;
+    port.setPortName(path);
+    if (!port.open(QIODevice::ReadWrite)) {
+        *why = port.errorString();
+        return false;
+    }
+    port.close();
+    return true;
+}
+
+struct Port {
+    QString stored; // "NONE" or "COMn"
+    QString device; // empty for NONE
+};
+
+// Resolves a port box. `taken` are COM names the other box already uses.
+bool resolvePort(const QString& text, const QString& iniPath, const QString& caption,
+    const QStringList& taken, Port& port, SetupCheck& check)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0) {
+        port = { QStringLiteral("NONE"), QString() };
+        return true;
+    }
+    if (const int n = ComPortNumber(t); n > 0) {
+        port.stored = QStringLiteral("COM%1").arg(n);
+        port.device = SerialDeviceFor(port.stored, iniPath);
+        return true;
+    }
+    if (!t.startsWith(QLatin1Char('/'))) {
+        check.message
+            = QStringLiteral("%1는 NONE, COM1~COM8 또는 장치 경로(/dev/...)로 입력하세요.").arg(caption);
+        return false;
+    }
+    QString why;
+    if (!deviceOpens(t, &why)) {
+        check.message = QStringLiteral("%1 장치를 열 수 없습니다.\r%2\r%3").arg(caption, t, why);
+        return false;
+    }
+    const QString wanted = canonical(t);
+    // The name already mapped to this device, else the first free name.
+    QString free;
+    for (int n = 1; n <= 8; ++n) {
+        const QString name = QStringLiteral("COM%1").arg(n);
+        const QString mapped = IniFile::readString(iniPath, SerialPortsSection(), name);
+        if (!mapped.isEmpty() && canonical(mapped) == wanted) {
+            port = { name, t };
+            return true;
+        }
+        if (free.isEmpty() && mapped.isEmpty() && !taken.contains(name))
+            free = name;
+    }
+    if (free.isEmpty()) {
+        check.message = QStringLiteral(
+            "COM1~COM8에 모두 다른 장치가 연결되어 있습니다.\rVigorant.ini의 [%1]을 확인하세요.")
+                            .arg(SerialPortsSection());
+        return false;
+    }
+    port = { free, t };
+    check.mappings.append({ free, t });
+    return true;
+}
+
+bool refuse(SetupCheck& check, const QString& field, const QString& message)
+{
+    check.field = field;
+    check.message = message;
+    return false;
+}
+
+bool checkNumbers(const SetupForm& f, SetupCheck& c)
+{
+    const auto start = wholeNumber(f.readStart, 1, 64);
+    if (!start)
+        return refuse(c, QStringLiteral("ReadStart"),
+            QStringLiteral("유효자리의 시작 위치는 1 이상의 정수로 입력하세요."));
+    const auto end = wholeNumber(f.readEnd, 1, 20);
+    if (!end)
+        return refuse(c, QStringLiteral("ReadEnd"),
+            QStringLiteral("유효자리의 자리수는 1에서 20 사이의 정수로 입력하세요."));
+    const auto cash = rate(f.cashRate);
+    if (!cash)
+        return refuse(c, QStringLiteral("CashRate"),
+            QStringLiteral("현금 적립율은 0에서 100 사이의 숫자로, 소수 둘째 자리까지 입력하세요."));
+    const auto credit = rate(f.creditRate);
+    if (!credit)
+        return refuse(c, QStringLiteral("CreditRate"),
+            QStringLiteral("카드 적립율은 0에서 100 사이의 숫자로, 소수 둘째 자리까지 입력하세요."));
+    const auto birth = wholeNumber(f.birthChk, 0, 366);
+    if (!birth)
+        return refuse(c, QStringLiteral("BirthChk"),
+            QStringLiteral("생일 체크 기간은 0에서 366 사이의 일수로 입력하세요."));
+    const auto backup = wholeNumber(f.backupChk, 0, 9999);
+    if (!backup)
+        return refuse(
+            c, QStringLiteral("BackupChk"), QStringLiteral("자료 백업 주기는 0 이상의 일수로 입력하세요."));
+    c.row.readStart = *start;
+    c.row.readEnd = *end;
+    c.row.cashRate = *cash;
+    c.row.creditRate = *credit;
+    c.row.birthChk = *birth;
+    c.row.backupChk = *backup;
+    return true;
+}
+
+bool checkBackupPath(const SetupForm& f, const QString& dataDir, SetupCheck& c)
+{
+    const QString path = QDir::cleanPath(f.backupPath.trimmed());
+    const QString field = QStringLiteral("BackupPath");
+    if (f.backupPath.trimmed().isEmpty() || QDir::isRelativePath(path))
+        return refuse(c, field, QStringLiteral("백업경로는 전체 경로(/로 시작)로 입력하세요."));
+    if (Cp949Length(path) > BackupPathBytes)
+        return refuse(
+            c, field, QStringLiteral("백업경로가 너무 깁니다. (%1바이트까지)").arg(BackupPathBytes));
+    const QString data = canonical(dataDir);
+    const QString target = canonical(path);
+    if (target == data || target.startsWith(data + QLatin1Char('/')))
+        return refuse(c, field, QStringLiteral("백업경로는 자료 폴더 밖에 있어야 합니다.\r%1").arg(path));
+    c.row.backupPath = path;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        c.backupFolderMissing = true;
+        return refuse(c, field, QStringLiteral("백업 폴더가 없습니다.\r%1").arg(path));
+    }
+    if (!info.isDir() || !FolderLock::folderWritable(path))
+        return refuse(c, field, QStringLiteral("백업 폴더에 쓸 수 없습니다.\r%1").arg(path));
+    return true;
+}
+
+} // namespace
+
+const QStringList& ReaderKinds()
+{
+    static const QStringList kinds = { QStringLiteral("KBWedge"), QStringLiteral("KT2220"),
+        QStringLiteral("JST1320"), QStringLiteral("WMR-100"), QStringLiteral("MST1222"),
+        QStringLiteral("ZEBRA"), QStringLiteral("NONE") };
+    return kinds;
+}
+
+const QStringList& PrinterKinds()
+{
+    static const QStringList kinds = { QStringLiteral("YJ_360S/T"), QStringLiteral("SRP-350"),
+        QStringLiteral("SEEID"), QStringLiteral("NONE") };
+    return kinds;
+}
+
+QStringList PortNames()
+{
+    QStringList names { QStringLiteral("NONE") };
+    for (int n = 1; n <= 8; ++n)
+        names << QStringLiteral("COM%1").arg(n);
+    return names;
+}
+
+QStringList SerialDevicesPresent()
+{
+    QStringList out;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports)
+        out << info.systemLocation();
+    out.sort();
+    return out;
+}
+
+SetupCheck CheckSetupForm(const SetupForm& f, const QString& iniPath, const QString& dataDir)
+{
+    SetupCheck c;
+    const QString reader = f.reader.trimmed();
+    if (!ReaderKinds().contains(reader)) {
+        refuse(c, QStringLiteral("Reader"), QStringLiteral("리더기 종류를 목록에서 고르세요."));
+        return c;
+    }
+    const QString printer = f.printer.trimmed();
+    if (!PrinterKinds().contains(printer)) {
+        refuse(c, QStringLiteral("Printer"),
+            QStringLiteral("영수증 프린터 / 발신자표시 종류를 목록에서 고르세요."));
+        return c;
+    }
+    c.row.reader = reader;
+    c.row.printer = printer;
+    c.row.printerUse = f.printerUse;
+    if (!checkNumbers(f, c))
+        return c;
+
+    Port reader1;
+    Port device2;
+    if (!resolvePort(f.port, iniPath, QStringLiteral("리더기 사용포트"), {}, reader1, c)) {
+        c.field = QStringLiteral("Port");
+        return c;
+    }
+    const QStringList taken
+        = reader1.stored == QLatin1String("NONE") ? QStringList() : QStringList { reader1.stored };
+    if (!resolvePort(f.port2, iniPath, QStringLiteral("프린터/발신자표시 사용포트"), taken, device2, c)) {
+        c.field = QStringLiteral("Port2");
+        return c;
+    }
+    if (!reader1.device.isEmpty() && !device2.device.isEmpty()
+        && canonical(reader1.device) == canonical(device2.device)) {
+        c.mappings.clear();
+        refuse(c, QStringLiteral("Port2"),
+            QStringLiteral("포트가 중복설정되었습니다.\r\r포트설정을 다시 하세요"));
+        return c;
+    }
+    c.row.port = reader1.stored;
+    c.row.port2 = device2.stored;
+
+    if (!checkBackupPath(f, dataDir, c))
+        return c;
+    return c;
+}
+
+bool WritePortMappings(const QString& iniPath, const SetupCheck& check)
+{
+    for (const auto& [name, device] : check.mappings) {
+        if (!IniFile::writeString(iniPath, SerialPortsSection(), name, device))
+            return false;
+    }
+    return true;
+}
+
+QString RateText(double rate)
+{
+    return QString::number(rate, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
