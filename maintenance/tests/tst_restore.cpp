@@ -3,6 +3,7 @@
 // it after the "Auto_" copy, and the old data comes back on a rollback.
 
 #include "archivetest.h"
+#include "common/appstate.h"
 #include "maintenance/backup.h"
 #include "maintenance/restore.h"
 
@@ -210,6 +211,31 @@ private Q_SLOTS:
         QVERIFY2(during.message.startsWith(QStringLiteral("다른 백업이나 복구가 진행 중입니다.")),
             qPrintable(during.message));
         QVERIFY(!QFileInfo::exists(during.archive));
+    }
+
+    // Member photos live beside the data folder: no backup holds them, no
+    // restore touches them.
+    void photosStayOut()
+    {
+        ProgramFolder pf(QStringLiteral("first"));
+        const QString photos = ImagePathFor(pf.data);
+        QVERIFY(QDir().mkpath(photos));
+        QFile photo(QDir(photos).filePath(QStringLiteral("00001.jpg")));
+        QVERIFY(photo.open(QIODevice::WriteOnly));
+        photo.write("jpeg");
+        photo.close();
+        const BackupResult backup = RunBackup(pf.data, pf.backupDir(), Minute.addSecs(-3600));
+        QVERIFY(backup.ok);
+        QVERIFY(!backup.files.contains(QStringLiteral("00001.jpg")));
+        const auto before = folderState(photos);
+        QVERIFY(QFile::remove(photo.fileName()));
+        {
+            Restore job(pf.data, backup.archive);
+            QVERIFY(restoreAll(job, Minute));
+            job.commit();
+        }
+        QVERIFY(!QFileInfo::exists(photo.fileName())); // not brought back by the restore
+        QVERIFY(folderState(photos) != before);
     }
 
 private:
