@@ -198,14 +198,16 @@ int main(int argc, char* argv[])
 
         // A year's visits deleted, on copies.
         const ClearDataCommand* visits = FindClearDataCommand(QStringLiteral("menuClearVisit"));
-        QString first;
+        // The last whole year of visits.
+        QString last;
         {
-            Database db(QStringLiteral("bench-first"));
+            Database db(QStringLiteral("bench-last"));
             db.open(data);
-            first = db.scalar(QStringLiteral("SELECT min(InDate) FROM Visit")).toString();
+            last = db.scalar(QStringLiteral("SELECT max(InDate) FROM Visit")).toString();
         }
-        const QString s = first.left(4) + QStringLiteral("-01-01");
-        const QString e = first.left(4) + QStringLiteral("-12-31");
+        const QString year = QString::number(last.left(4).toInt() - 1);
+        const QString s = year + QStringLiteral("-01-01");
+        const QString e = year + QStringLiteral("-12-31");
         ours.clear();
         ref.clear();
         qint64 deleted = 0;
