@@ -11,6 +11,12 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int BackupPathBytes = 255;
@@ -62,6 +68,27 @@ bool deviceOpens(const QString& path, QString* why)
         return false;
     }
     port.close();
+    return true;
+}
+
+// Printer device nodes take the ticket as a file; anything else is a serial port.
+bool isPrinterNode(const QString& path)
+{
+    return path.startsWith(QLatin1String("/dev/usb/")) || path.startsWith(QLatin1String("/dev/lp"));
+}
+
+bool printerNodeOpens(const QString& path, QString* why)
+{
+    if (!QFileInfo::exists(path)) {
+        *why = QStringLiteral("장치가 없습니다.");
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
     return true;
 }
 
@@ -160,6 +187,62 @@ bool checkNumbers(const SetupForm& f, SetupCheck& c)
     return true;
 }
 
+// The day-ticket printer group; `portDevices` are the devices the setup's
+// ports stand for (a ticket printer on one of them clashes).
+bool checkTicketPrinter(const TicketPrinterForm& f, const QStringList& portDevices, SetupCheck& c)
+{
+    TicketPrinterValues& v = c.ticket;
+    v.escPos = f.escPos;
+    v.queue = f.queue.trimmed();
+    v.device = f.device.trimmed();
+    if (!f.escPos && !v.queue.isEmpty() && !f.queues.contains(v.queue))
+        return refuse(c, QStringLiteral("TicketQueue"), QStringLiteral("입장권 프린터를 목록에서 고르세요."));
+    const auto width = wholeNumber(f.paperWidth, 20, 1000);
+    if (!width)
+        return refuse(c, QStringLiteral("TicketWidth"),
+            QStringLiteral("입장권 용지 너비는 20에서 1000 사이의 mm 단위 정수로 입력하세요."));
+    const auto height = wholeNumber(f.paperHeight, 20, 1000);
+    if (!height)
+        return refuse(c, QStringLiteral("TicketHeight"),
+            QStringLiteral("입장권 용지 높이는 20에서 1000 사이의 mm 단위 정수로 입력하세요."));
+    v.font = f.font.trimmed();
+    if (v.font.isEmpty() || !f.fonts.contains(v.font))
+        return refuse(
+            c, QStringLiteral("TicketFont"), QStringLiteral("입장권 글꼴을 고정폭 글꼴 목록에서 고르세요."));
+    const QString baudText = f.baud.trimmed();
+    if (!TicketBaudRates().contains(baudText))
+        return refuse(
+            c, QStringLiteral("TicketBaud"), QStringLiteral("입장권 프린터 통신 속도를 목록에서 고르세요."));
+    const auto timeout = wholeNumber(f.timeout, 100, 600000);
+    if (!timeout)
+        return refuse(c, QStringLiteral("TicketTimeout"),
+            QStringLiteral("입장권 프린터 응답 대기 시간은 100에서 600000 사이의 밀리초로 입력하세요."));
+    v.paperWidthMm = *width;
+    v.paperHeightMm = *height;
+    v.baud = baudText.toInt();
+    v.timeoutMs = *timeout;
+    if (!f.escPos)
+        return true;
+
+    // Raw printing: a device of this computer that opens, on no port of the setup.
+    const QString field = QStringLiteral("TicketDevice");
+    if (v.device.isEmpty())
+        return refuse(c, field, QStringLiteral("입장권 프린터 장치를 입력하세요."));
+    if (v.device.contains(QLatin1Char('/')) && !v.device.startsWith(QLatin1Char('/')))
+        return refuse(c, field, QStringLiteral("입장권 프린터 장치는 장치 경로(/dev/...)로 입력하세요."));
+    const QString path
+        = v.device.startsWith(QLatin1Char('/')) ? v.device : QStringLiteral("/dev/") + v.device;
+    QString why;
+    if (!(isPrinterNode(path) ? printerNodeOpens(path, &why) : deviceOpens(path, &why)))
+        return refuse(
+            c, field, QStringLiteral("입장권 프린터 장치를 열 수 없습니다.\r%1\r%2").arg(path, why));
+    for (const QString& device : portDevices) {
+        if (!device.isEmpty() && canonical(device) == canonical(path))
+            return refuse(c, field, QStringLiteral("포트가 중복설정되었습니다.\r\r포트설정을 다시 하세요"));
+    }
+    return true;
+}
+
 bool checkBackupPath(const SetupForm& f, const QString& dataDir, SetupCheck& c)
 {
     const QString path = QDir::cleanPath(f.backupPath.trimmed());
@@ -219,6 +302,30 @@ QStringList SerialDevicesPresent()
     return out;
 }
 
+QStringList TicketDevicesPresent()
+{
+    QStringList out = SerialDevicesPresent();
+    const QStringList nodes[] = {
+        QDir(QStringLiteral("/dev/usb")).entryList({ QStringLiteral("lp*") }, QDir::System, QDir::Name),
+        QDir(QStringLiteral("/dev")).entryList({ QStringLiteral("lp*") }, QDir::System, QDir::Name),
+    };
+    for (const QString& name : nodes[0])
+        out << QStringLiteral("/dev/usb/") + name;
+    for (const QString& name : nodes[1])
+        out << QStringLiteral("/dev/") + name;
+    return out;
+}
+
+QStringList TicketBaudRates()
+{
+    QStringList out;
+    for (const qint32 rate : QSerialPortInfo::standardBaudRates()) {
+        if (rate >= 1200 && rate <= 921600)
+            out << QString::number(rate);
+    }
+    return out;
+}
+
 SetupCheck CheckSetupForm(const SetupForm& f, const QString& iniPath, const QString& dataDir)
 {
     SetupCheck c;
@@ -260,6 +367,10 @@ SetupCheck CheckSetupForm(const SetupForm& f, const QString& iniPath, const QStr
     }
     c.row.port = reader1.stored;
     c.row.port2 = device2.stored;
+    if (!checkTicketPrinter(f.ticket, { reader1.device, device2.device }, c)) {
+        c.mappings.clear();
+        return c;
+    }
 
     if (!checkBackupPath(f, dataDir, c))
         return c;

@@ -8,11 +8,47 @@
 // and open) is stored as the COM name already mapped to it, or as the first
 // free one, whose mapping is then written. Two boxes clash when they name the
 // same device, whatever the names.
+//
+// Which settings are this desk's own when several desks share one database:
+// everything in Vigorant.ini is per desk (the [SerialPorts] devices, the
+// day-ticket printer group [TicketPrinter], the update check); the setup row
+// is one for all desks (device kinds and their COM names, member number
+// digits, point rates, birthday window, repeat check-ins, the automatic
+// backup period, its folder and date). A desk's ticket printer therefore
+// never changes another desk's, while a rate changed at one desk holds at all.
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+// The day-ticket printer group, as chosen and typed. The lists are what the
+// window offered: this computer's print queues and the fixed-pitch font
+// families (each with the stored value even when it is not present here).
+struct TicketPrinterForm {
+    bool escPos = false; // raw receipt-printer commands to a device, else a print queue
+    QString queue; // empty: the default queue
+    QString paperWidth = QStringLiteral("80");
+    QString paperHeight = QStringLiteral("50");
+    QString font = QStringLiteral("NanumGothicCoding");
+    QString device;
+    QString baud = QStringLiteral("9600");
+    QString timeout = QStringLiteral("5000");
+    QStringList queues;
+    QStringList fonts { QStringLiteral("NanumGothicCoding") };
+};
+
+// The values of the group for Vigorant.ini's [TicketPrinter].
+struct TicketPrinterValues {
+    bool escPos = false;
+    QString queue;
+    int paperWidthMm = 80;
+    int paperHeightMm = 50;
+    QString font = QStringLiteral("NanumGothicCoding");
+    QString device;
+    int baud = 9600;
+    int timeoutMs = 5000;
+};
 
 // The texts of the window's boxes, as typed.
 struct SetupForm {
@@ -28,6 +64,7 @@ struct SetupForm {
     QString backupChk;
     QString backupPath;
     bool printerUse = false;
+    TicketPrinterForm ticket;
 };
 
 // The values the setup row takes.
@@ -54,6 +91,7 @@ struct SetupCheck {
     QList<QPair<QString, QString>> mappings;
     // BackupPath does not exist; the caller may create it and check again.
     bool backupFolderMissing = false;
+    TicketPrinterValues ticket;
 };
 
 const QStringList& ReaderKinds(); // "KBWedge", ..., "NONE"
@@ -62,6 +100,12 @@ const QStringList& PrinterKinds(); // "YJ_360S/T", "SRP-350", "SEEID", "NONE"
 QStringList PortNames();
 // The serial devices of this computer (their paths), for the port lists.
 QStringList SerialDevicesPresent();
+
+// The devices a day-ticket printer can be on here: the serial devices and the
+// printer device nodes (/dev/usb/lp*, /dev/lp*).
+QStringList TicketDevicesPresent();
+// The serial speeds the ticket printer group offers.
+QStringList TicketBaudRates();
 
 // Checks the form against the rules; `iniPath` holds the port mappings,
 // `dataDir` is the data folder the backup folder must stay out of.

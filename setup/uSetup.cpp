@@ -1,5 +1,6 @@
 #include "setup/uSetup.h"
 
+#include "attendance/ticketprintsettings.h"
 #include "common/appconfig.h"
 #include "common/appstate.h"
 #include "common/prompt.h"
@@ -10,12 +11,14 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -137,17 +140,105 @@ TFrmSetup::TFrmSetup(TDm& dm, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     root->addWidget(readerGroup);
     root->addWidget(printerGroup);
+    root->addWidget(ticketGroup());
     root->addLayout(other);
     root->addLayout(buttons);
 
     // Enter moves on; in the edits the arrows move back and forth.
-    for (QWidget* w :
-        std::initializer_list<QWidget*> { cbReader, cbPort, edReadStart, edReadEnd, cbPrinter, cbPort2,
-            edCashRate, edCreditRate, edBirthChk, edBackupChk, chkPrinterUse, edBackupPath, chkAutoUpdate })
+    for (QWidget* w : std::initializer_list<QWidget*> { cbReader, cbPort, edReadStart, edReadEnd, cbPrinter,
+             cbPort2, cbTicketOutput, cbTicketQueue, edTicketWidth, edTicketHeight, cbTicketFont,
+             cbTicketDevice, cbTicketBaud, edTicketTimeout, edCashRate, edCreditRate, edBirthChk, edBackupChk,
+             chkPrinterUse, edBackupPath, chkAutoUpdate })
         w->installEventFilter(this);
-    for (QComboBox* box : { cbReader, cbPort, cbPrinter, cbPort2 })
+    for (QComboBox* box : { cbReader, cbPort, cbPrinter, cbPort2, cbTicketDevice })
         box->lineEdit()->installEventFilter(this);
     load();
+    loadTicketPrinter();
+}
+
+QWidget* TFrmSetup::ticketGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("입장권 프린터 설정"), this);
+    auto fixedList = [group](const char* name) {
+        auto* box = new QComboBox(group);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    cbTicketOutput = fixedList("cbTicketOutput");
+    cbTicketOutput->addItem(QStringLiteral("프린터(인쇄 대기열)"));
+    cbTicketOutput->addItem(QStringLiteral("영수증 프린터 장치(ESC/POS)"));
+    cbTicketQueue = fixedList("cbTicketQueue");
+    cbTicketQueue->addItem(QStringLiteral("(기본 프린터)"), QString());
+    for (const QString& queue : QPrinterInfo::availablePrinterNames())
+        cbTicketQueue->addItem(queue, queue);
+    edTicketWidth = edit(group, "edTicketWidth", 50);
+    edTicketHeight = edit(group, "edTicketHeight", 50);
+    edTicketTimeout = edit(group, "edTicketTimeout", 70);
+    for (QLineEdit* box : { edTicketWidth, edTicketHeight, edTicketTimeout })
+        box->setMaxLength(6);
+    cbTicketFont = fixedList("cbTicketFont");
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (QFontDatabase::isFixedPitch(family))
+            cbTicketFont->addItem(family);
+    }
+    cbTicketDevice = listBox(group, "cbTicketDevice", TicketDevicesPresent());
+    cbTicketDevice->lineEdit()->setMaxLength(255);
+    cbTicketBaud = fixedList("cbTicketBaud");
+    cbTicketBaud->addItems(TicketBaudRates());
+
+    auto* paper = new QWidget(group);
+    {
+        auto* h = new QHBoxLayout(paper);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(edTicketWidth);
+        h->addWidget(new QLabel(QStringLiteral("x"), paper));
+        h->addWidget(edTicketHeight);
+        h->addWidget(new QLabel(QStringLiteral("mm"), paper));
+        h->addStretch();
+    }
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("출력 방식"), cbTicketOutput);
+    form->addRow(QStringLiteral("프린터"), cbTicketQueue);
+    form->addRow(QStringLiteral("용지 크기"), paper);
+    form->addRow(QStringLiteral("글꼴"), cbTicketFont);
+    form->addRow(QStringLiteral("장치"), cbTicketDevice);
+    form->addRow(QStringLiteral("통신 속도"), withUnit(group, cbTicketBaud, QStringLiteral("bps")));
+    form->addRow(QStringLiteral("응답 대기"), withUnit(group, edTicketTimeout, QStringLiteral("밀리초")));
+    connect(cbTicketOutput, &QComboBox::currentIndexChanged, this, &TFrmSetup::ticketOutputChanged);
+    return group;
+}
+
+// Shows this desk's [TicketPrinter]; a stored queue or font not present here
+// stays in its list so that it is kept unless the desk picks another.
+void TFrmSetup::loadTicketPrinter()
+{
+    const TicketPrinterSettings t = TicketPrinterSettings::Load(IniPath());
+    cbTicketOutput->setCurrentIndex(t.output == TicketPrinterSettings::Output::EscPos ? 1 : 0);
+    if (cbTicketQueue->findData(t.queue) < 0)
+        cbTicketQueue->addItem(t.queue, t.queue);
+    cbTicketQueue->setCurrentIndex(cbTicketQueue->findData(t.queue));
+    edTicketWidth->setText(QString::number(t.paperWidthMm));
+    edTicketHeight->setText(QString::number(t.paperHeightMm));
+    if (cbTicketFont->findText(t.fontFamily) < 0)
+        cbTicketFont->addItem(t.fontFamily);
+    cbTicketFont->setCurrentIndex(cbTicketFont->findText(t.fontFamily));
+    cbTicketDevice->setEditText(t.device);
+    const QString baud = QString::number(t.baud);
+    if (cbTicketBaud->findText(baud) < 0)
+        cbTicketBaud->addItem(baud);
+    cbTicketBaud->setCurrentIndex(cbTicketBaud->findText(baud));
+    edTicketTimeout->setText(QString::number(t.timeoutMs));
+    ticketOutputChanged();
+}
+
+// A queue for printing through the desktop, a device and its speed for raw printing.
+void TFrmSetup::ticketOutputChanged()
+{
+    const bool escPos = cbTicketOutput->currentIndex() == 1;
+    cbTicketQueue->setEnabled(!escPos);
+    cbTicketDevice->setEnabled(escPos);
+    cbTicketBaud->setEnabled(escPos);
 }
 
 void TFrmSetup::load()
@@ -213,10 +304,14 @@ bool TFrmSetup::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* TFrmSetup::boxOf(const QString& field) const
 {
-    const std::pair<const char*, QWidget*> boxes[] = { { "Reader", cbReader }, { "Port", cbPort },
-        { "ReadStart", edReadStart }, { "ReadEnd", edReadEnd }, { "CashRate", edCashRate },
-        { "CreditRate", edCreditRate }, { "Printer", cbPrinter }, { "Port2", cbPort2 },
-        { "BirthChk", edBirthChk }, { "BackupChk", edBackupChk }, { "BackupPath", edBackupPath } };
+    const std::pair<const char*, QWidget*> boxes[]
+        = { { "Reader", cbReader }, { "Port", cbPort }, { "ReadStart", edReadStart },
+              { "ReadEnd", edReadEnd }, { "CashRate", edCashRate }, { "CreditRate", edCreditRate },
+              { "Printer", cbPrinter }, { "Port2", cbPort2 }, { "BirthChk", edBirthChk },
+              { "BackupChk", edBackupChk }, { "BackupPath", edBackupPath }, { "TicketQueue", cbTicketQueue },
+              { "TicketWidth", edTicketWidth }, { "TicketHeight", edTicketHeight },
+              { "TicketFont", cbTicketFont }, { "TicketDevice", cbTicketDevice },
+              { "TicketBaud", cbTicketBaud }, { "TicketTimeout", edTicketTimeout } };
     for (const auto& [name, box] : boxes) {
         if (field == QLatin1String(name))
             return box;
@@ -246,6 +341,21 @@ void TFrmSetup::btnApplyClick()
     form.backupChk = edBackupChk->text();
     form.backupPath = QDir::fromNativeSeparators(edBackupPath->text());
     form.printerUse = chkPrinterUse->isChecked();
+    TicketPrinterForm& t = form.ticket;
+    t.escPos = cbTicketOutput->currentIndex() == 1;
+    t.queue = cbTicketQueue->currentData().toString();
+    t.paperWidth = edTicketWidth->text();
+    t.paperHeight = edTicketHeight->text();
+    t.font = cbTicketFont->currentText();
+    t.device = cbTicketDevice->currentText();
+    t.baud = cbTicketBaud->currentText();
+    t.timeout = edTicketTimeout->text();
+    t.queues.clear();
+    for (int i = 1; i < cbTicketQueue->count(); ++i)
+        t.queues << cbTicketQueue->itemData(i).toString();
+    t.fonts.clear();
+    for (int i = 0; i < cbTicketFont->count(); ++i)
+        t.fonts << cbTicketFont->itemText(i);
 
     SetupCheck check = CheckSetupForm(form, IniPath(), App::DataPath);
     if (check.backupFolderMissing) {
@@ -276,7 +386,17 @@ void TFrmSetup::btnApplyClick()
         edReadEnd->setFocus();
         return;
     }
-    if (!WritePortMappings(IniPath(), check)) {
+    TicketPrinterSettings ticket;
+    ticket.output
+        = check.ticket.escPos ? TicketPrinterSettings::Output::EscPos : TicketPrinterSettings::Output::Queue;
+    ticket.queue = check.ticket.queue;
+    ticket.paperWidthMm = check.ticket.paperWidthMm;
+    ticket.paperHeightMm = check.ticket.paperHeightMm;
+    ticket.fontFamily = check.ticket.font;
+    ticket.device = check.ticket.device;
+    ticket.baud = check.ticket.baud;
+    ticket.timeoutMs = check.ticket.timeoutMs;
+    if (!WritePortMappings(IniPath(), check) || !ticket.Save(IniPath())) {
         ShowError(QStringLiteral("설정을 저장할 수 없습니다.\r%1").arg(QDir::toNativeSeparators(IniPath())));
         return;
     }

@@ -1,9 +1,10 @@
 #pragma once
 // "기초설정": the club's installation settings of the setup row (card
 // reader, receipt printer or caller-ID device, point rates, birthday window,
-// automatic backup and its folder, repeat check-ins) and the update check of
-// Vigorant.ini. "적용" checks every field (setup/setupcheck.h) and posts the
-// row; closing by any means writes the update check.
+// automatic backup and its folder, repeat check-ins), this desk's day-ticket
+// printer and the update check of Vigorant.ini. "적용" checks every field
+// (setup/setupcheck.h), writes this desk's settings and posts the row;
+// closing by any means writes the update check.
 
 #include <QDialog>
 
@@ -32,6 +33,15 @@ public:
     QLineEdit* edBackupPath = nullptr;
     QPushButton* btnBackupPath = nullptr;
     QCheckBox* chkAutoUpdate = nullptr;
+    // The day-ticket printer of this desk (Vigorant.ini [TicketPrinter]).
+    QComboBox* cbTicketOutput = nullptr; // print queue / receipt-printer device
+    QComboBox* cbTicketQueue = nullptr; // item data: the queue name, "" the default
+    QLineEdit* edTicketWidth = nullptr;
+    QLineEdit* edTicketHeight = nullptr;
+    QComboBox* cbTicketFont = nullptr;
+    QComboBox* cbTicketDevice = nullptr;
+    QComboBox* cbTicketBaud = nullptr;
+    QLineEdit* edTicketTimeout = nullptr;
     QPushButton* btnApply = nullptr;
     QPushButton* btnCancel = nullptr;
 
@@ -49,6 +59,9 @@ protected:
 
 private:
     void load();
+    QWidget* ticketGroup();
+    void loadTicketPrinter();
+    void ticketOutputChanged();
     QWidget* boxOf(const QString& field) const;
 
     TDm& m_dm;

@@ -5,6 +5,7 @@
 #include "common/inifile.h"
 #include "devices/cardinput.h"
 #include "setup/setupcheck.h"
+#include "setup/tests/socatpair.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,29 +24,6 @@ QString tempBase()
     QDir().mkpath(base);
     return base;
 }
-
-// Two linked pseudo-terminals made by socat, reachable as dir/ttyA and dir/ttyB.
-struct SocatPair {
-    QProcess socat;
-    QString a;
-    QString b;
-    bool start(const QString& dir)
-    {
-        const QString exe = QStandardPaths::findExecutable(QStringLiteral("socat"));
-        if (exe.isEmpty())
-            return false;
-        a = QDir(dir).filePath(QStringLiteral("ttyA"));
-        b = QDir(dir).filePath(QStringLiteral("ttyB"));
-        socat.start(
-            exe, { QStringLiteral("pty,raw,echo=0,link=") + a, QStringLiteral("pty,raw,echo=0,link=") + b });
-        return QTest::qWaitFor([this] { return QFileInfo::exists(a) && QFileInfo::exists(b); }, 10000);
-    }
-    ~SocatPair()
-    {
-        socat.terminate();
-        socat.waitForFinished(5000);
-    }
-};
 
 SetupForm validForm(const QString& backup)
 {
@@ -274,6 +252,118 @@ private Q_SLOTS:
             QCOMPARE(SerialDeviceFor(c.row.port, IniPath()).isEmpty(), c.row.port == QLatin1String("NONE"));
         } else {
             QVERIFY2(c.message.startsWith(stored), qPrintable(c.message));
+            QVERIFY(c.mappings.isEmpty());
+        }
+    }
+
+    void ticketPrinter_data()
+    {
+        QTest::addColumn<QString>("change"); // key=value;... over a valid form
+        QTest::addColumn<QString>("outcome"); // "ok", or the field refused
+        QTest::newRow("defaults") << ""
+                                  << "ok";
+        QTest::newRow("a queue of the list") << "queue=Front"
+                                             << "ok";
+        QTest::newRow("a queue not in the list") << "queue=Gone"
+                                                 << "TicketQueue";
+        QTest::newRow("queue unused for a device") << "escpos=1;device={a};queue=Gone"
+                                                   << "ok";
+        QTest::newRow("width 20 and height 1000") << "width=20;height=1000"
+                                                  << "ok";
+        QTest::newRow("width 19") << "width=19"
+                                  << "TicketWidth";
+        QTest::newRow("height 1001") << "height=1001"
+                                     << "TicketHeight";
+        QTest::newRow("height text") << "height=5cm"
+                                     << "TicketHeight";
+        QTest::newRow("font not fixed pitch") << "font=Serif"
+                                              << "TicketFont";
+        QTest::newRow("font empty") << "font="
+                                    << "TicketFont";
+        QTest::newRow("standard speed") << "baud=115200"
+                                        << "ok";
+        QTest::newRow("odd speed") << "baud=12345"
+                                   << "TicketBaud";
+        QTest::newRow("timeout 99") << "timeout=99"
+                                    << "TicketTimeout";
+        QTest::newRow("timeout 600000") << "timeout=600000"
+                                        << "ok";
+        QTest::newRow("device empty") << "escpos=1;device="
+                                      << "TicketDevice";
+        QTest::newRow("device missing") << "escpos=1;device=/dev/ttyNOPE9"
+                                        << "TicketDevice";
+        QTest::newRow("device relative") << "escpos=1;device=dev/ttyS0"
+                                         << "TicketDevice";
+        QTest::newRow("device not a tty") << "escpos=1;device={home}/file"
+                                          << "TicketDevice";
+        QTest::newRow("device on a pty") << "escpos=1;device={a}"
+                                         << "ok";
+        QTest::newRow("device on the reader's pty") << "escpos=1;device={a};port={a}"
+                                                    << "TicketDevice";
+        QTest::newRow("device on the CID's mapped port") << "escpos=1;device={b};port2=COM2;ini={b}"
+                                                         << "TicketDevice";
+        QTest::newRow("missing device unused for a queue") << "device=/dev/ttyNOPE9"
+                                                           << "ok";
+    }
+
+    // The day-ticket printer group: sizes, font, speed and timeout checked,
+    // the queue against this computer's, the device as the setup's ports are
+    // and never on one of them.
+    void ticketPrinter()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, outcome);
+        SocatPair pty;
+        if (change.contains(QStringLiteral("{a}")) || change.contains(QStringLiteral("{b}"))) {
+            if (!pty.start(m_dir->path()))
+                QSKIP("socat is not installed (scripts/setup.sh installs it)");
+        }
+        QFile file(QDir(m_dir->path()).filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        change.replace(QStringLiteral("{a}"), pty.a)
+            .replace(QStringLiteral("{b}"), pty.b)
+            .replace(QStringLiteral("{home}"), m_dir->path());
+        SetupForm f = validForm(QDir(m_dir->path()).filePath(QStringLiteral("Backup")));
+        f.ticket.queues = QStringList { QStringLiteral("Front"), QStringLiteral("Office") };
+        f.ticket.fonts
+            = QStringList { QStringLiteral("NanumGothicCoding"), QStringLiteral("DejaVu Sans Mono") };
+        for (const QString& pair : change.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString key = pair.section(QLatin1Char('='), 0, 0);
+            const QString value = pair.section(QLatin1Char('='), 1);
+            if (key == QLatin1String("escpos"))
+                f.ticket.escPos = value == QLatin1String("1");
+            else if (key == QLatin1String("queue"))
+                f.ticket.queue = value;
+            else if (key == QLatin1String("width"))
+                f.ticket.paperWidth = value;
+            else if (key == QLatin1String("height"))
+                f.ticket.paperHeight = value;
+            else if (key == QLatin1String("font"))
+                f.ticket.font = value;
+            else if (key == QLatin1String("baud"))
+                f.ticket.baud = value;
+            else if (key == QLatin1String("timeout"))
+                f.ticket.timeout = value;
+            else if (key == QLatin1String("device"))
+                f.ticket.device = value;
+            else if (key == QLatin1String("port"))
+                f.port = value;
+            else if (key == QLatin1String("port2"))
+                f.port2 = value;
+            else if (key == QLatin1String("ini"))
+                QVERIFY(IniFile::writeString(IniPath(), SerialPortsSection(), QStringLiteral("COM2"), value));
+        }
+        const SetupCheck c
+            = CheckSetupForm(f, IniPath(), QDir(m_dir->path()).filePath(QStringLiteral("Data")));
+        if (outcome == QLatin1String("ok")) {
+            QVERIFY2(c.message.isEmpty(), qPrintable(c.message));
+            QCOMPARE(c.ticket.escPos, f.ticket.escPos);
+            QCOMPARE(c.ticket.paperWidthMm, f.ticket.paperWidth.toInt());
+            QCOMPARE(c.ticket.baud, f.ticket.baud.toInt());
+            QCOMPARE(c.ticket.device, f.ticket.device);
+        } else {
+            QVERIFY(!c.message.isEmpty());
+            QCOMPARE(c.field, outcome);
             QVERIFY(c.mappings.isEmpty());
         }
     }
