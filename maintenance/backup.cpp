@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -61,6 +63,34 @@ bool syncPath(const QString& path, int flags)
     ::close(fd);
     return ok;
 }
+
+// A backup's hold on its target folder, which several backups may write
+// into at once (desks sharing a folder, vigorantctl from cron): each holds a
+// shared lock on the folder while it works there. Work files left by a killed
+// backup are removed only under the exclusive lock, when no backup is
+// writing there. A folder that cannot be locked keeps its leftovers.
+class BackupFolderUse {
+public:
+    explicit BackupFolderUse(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd < 0)
+            return;
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            RemoveBackupLeftovers(folder);
+        ::flock(m_fd, LOCK_SH);
+    }
+    ~BackupFolderUse()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BackupFolderUse(const BackupFolderUse&) = delete;
+    BackupFolderUse& operator=(const BackupFolderUse&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 // Removes the work files on every way out.
 struct TempFiles {
@@ -270,6 +300,24 @@ bool IsDataFolderWorkFile(const QString& fileName)
         || fileName.startsWith(QLatin1String(".vigorant-"));
 }
 
+bool IsBackupWorkFile(const QString& fileName)
+{
+    static const QRegularExpression ours(
+        QStringLiteral("^\\.(Auto_)?\\d{6}_\\d{4}\\.zip(\\.db\\.vbpart|\\.vbpart(\\.[A-Za-z0-9]{6})?)$"));
+    return ours.match(fileName).hasMatch();
+}
+
+int RemoveBackupLeftovers(const QString& folder)
+{
+    int removed = 0;
+    const QFileInfoList infos = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& fi : infos) {
+        if (!fi.isSymLink() && IsBackupWorkFile(fi.fileName()) && QFile::remove(fi.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 void MaintenancePausePoint(const char* step)
 {
     static const QByteArray wanted = qgetenv("VIGORANT_PAUSE_AT");
@@ -317,6 +365,7 @@ BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, co
         return fail(QStringLiteral("중단된 자료 복구가 있습니다.\r프로그램을 다시 시작한 뒤에 백업하세요."));
     const QString dbName = QFileInfo(Database::fileIn(dataDir)).fileName();
 
+    const BackupFolderUse folderUse(targetDir);
     TempFiles temps;
     const QString tempArchive = target.filePath(QLatin1Char('.') + archiveName + TempSuffix);
     if (!createPrivateFile(tempArchive))

@@ -68,6 +68,17 @@ std::unique_ptr<FolderLock> LockBackupRestore(QString* message);
 // data: the engine's companion files, the folder lock, our work files.
 bool IsDataFolderWorkFile(const QString& fileName);
 
+// Our work files in a backup folder, by exact name: ".<archive>.vbpart"
+// (the archive being written), ".<archive>.db.vbpart" (its database
+// snapshot) and ".<archive>.vbpart.XXXXXX" (the zip library's work copy),
+// <archive> being "YYMMDD_hhmm.zip" or "Auto_YYMMDD_hhmm.zip".
+bool IsBackupWorkFile(const QString& fileName);
+// Removes the work files a killed backup left in `folder` (only names
+// IsBackupWorkFile takes, never links or other files); returns how many.
+// A backup does this itself when it starts and no other backup is writing
+// into the same folder.
+int RemoveBackupLeftovers(const QString& folder);
+
 // Test hook: when the environment variable VIGORANT_PAUSE_AT names this
 // step, the process reports "paused <step>" on stderr and stops there until
 // it is killed. Lets tests end a backup or restore at a chosen step.

@@ -302,6 +302,67 @@ private Q_SLOTS:
             QCOMPARE(filesIn(target), QStringList());
     }
 
+    void workFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("archive being written") << ".260310_0930.zip.vbpart" << true;
+        QTest::newRow("its database snapshot") << ".260310_0930.zip.db.vbpart" << true;
+        QTest::newRow("zip library work copy") << ".260310_0930.zip.vbpart.3t60u6" << true;
+        QTest::newRow("safety copy being written") << ".Auto_260310_0930.zip.vbpart" << true;
+        QTest::newRow("safety copy snapshot") << ".Auto_260310_0930.zip.db.vbpart" << true;
+        QTest::newRow("an archive") << "260310_0930.zip" << false;
+        QTest::newRow("a safety copy") << "Auto_260310_0930.zip" << false;
+        QTest::newRow("not hidden") << "260310_0930.zip.vbpart" << false;
+        QTest::newRow("other name") << ".notes.vbpart" << false;
+        QTest::newRow("other suffix") << ".260310_0930.zip.vbpart.txt" << false;
+        QTest::newRow("short minute") << ".260310_930.zip.vbpart" << false;
+        QTest::newRow("other prefix") << ".Old_260310_0930.zip.vbpart" << false;
+    }
+
+    void workFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ours);
+        QCOMPARE(IsBackupWorkFile(name), ours);
+    }
+
+    // The work files of a killed backup go at the next backup into that
+    // folder; anything else there stays, also links with our names.
+    void leftoversRemoved()
+    {
+        Folder f;
+        QVERIFY(QDir().mkpath(f.target));
+        const QStringList leftovers { QStringLiteral(".260301_0800.zip.vbpart"),
+            QStringLiteral(".260301_0800.zip.db.vbpart"), QStringLiteral(".260301_0800.zip.vbpart.a1B2c3"),
+            QStringLiteral(".Auto_260301_0800.zip.vbpart") };
+        const QStringList foreign { QStringLiteral(".notes.vbpart"), QStringLiteral("260301_0800.zip.vbpart"),
+            QStringLiteral(".260301_0800.zip.vbpart.bak"), QStringLiteral("memo.txt") };
+        for (const QString& name : leftovers + foreign) {
+            QFile file(QDir(f.target).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        const QString outside = f.dir.filePath(QStringLiteral("precious"));
+        QFile precious(outside);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("keep");
+        precious.close();
+        const QString link = QDir(f.target).filePath(QStringLiteral(".260301_0801.zip.vbpart"));
+        QVERIFY(QFile::link(outside, link));
+
+        const BackupResult r = RunBackup(f.data, f.target, Minute);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QStringList expected = foreign;
+        expected << QStringLiteral(".260301_0801.zip.vbpart") << QStringLiteral("260310_0930.zip");
+        expected.sort();
+        QStringList present = QDir(f.target).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        present.sort();
+        QCOMPARE(present, expected);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(outside).size(), qint64(4));
+    }
+
     // A child process commits batches of five visits while archives are
     // made: each archive holds whole batches 1..k, at least those committed
     // before the backup began, and passes the integrity check.

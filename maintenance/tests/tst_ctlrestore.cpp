@@ -166,7 +166,7 @@ private Q_SLOTS:
     }
 
     // A backup killed before it named its archive leaves none of that name;
-    // the next one runs.
+    // the next one runs and removes the killed one's work files.
     void killedBackup()
     {
         QFETCH(QString, step);
@@ -177,9 +177,17 @@ private Q_SLOTS:
         QString log;
         QVERIFY2(killAt(args, step, &log), qPrintable(log));
         QVERIFY(QDir(target).entryList({ QStringLiteral("*.zip") }, QDir::Files).isEmpty());
+        QVERIFY(
+            !QDir(target).entryList({ QStringLiteral(".*.vbpart") }, QDir::Files | QDir::Hidden).isEmpty());
+        QFile foreign(QDir(target).filePath(QStringLiteral(".memo.vbpart")));
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.close();
         const CtlRun again = ctl(args);
         QVERIFY2(again.code == 0, qPrintable(again.err));
         QCOMPARE(QDir(target).entryList({ QStringLiteral("*.zip") }, QDir::Files).size(), 1);
+        // The killed run's work files are gone; the foreign file stays.
+        QCOMPARE(QDir(target).entryList({ QStringLiteral(".*") }, QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral(".memo.vbpart") });
         QCOMPARE(pf.state(), QStringLiteral("old|old"));
     }
 
