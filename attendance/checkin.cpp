@@ -8,6 +8,13 @@
 
 namespace {
 
+// The member-number condition in the form the member-number indexes answer
+// (member numbers are compared ignoring letter case).
+QString byGono()
+{
+    return Database::equalsIgnoringCase(QStringLiteral("Gono"));
+}
+
 const QString kMember = QStringLiteral(" 회원님");
 
 qint64 count(const QVariant& v)
@@ -35,7 +42,8 @@ bool readMember(Database& db, const QString& gono, Member& m)
 {
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT Gono, Name, StartDate, EndDate, StartTime, EndTime, ExpireDate, RacaNo, "
-                       "Sex, Cloth, Jancount FROM GoMast WHERE Gono = ?"),
+                       "Sex, Cloth, Jancount FROM GoMast WHERE %1")
+            .arg(byGono()),
         { gono });
     if (!q.next())
         return false;
@@ -64,8 +72,8 @@ bool visitedToday(Database& db, const QString& gono, const QString& today)
 {
     if (repeatVisitsAllowed(db))
         return false;
-    return db.scalar(
-                 QStringLiteral("SELECT COUNT(*) FROM Visit WHERE Gono = ? AND InDate = ?"), { gono, today })
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Visit WHERE %1 AND InDate = ?").arg(byGono()),
+                 { gono, today })
                .toLongLong()
         > 0;
 }
@@ -138,9 +146,10 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
     if (!inHours)
         return refuse(3, QStringLiteral("이용할 수 없는 시간입니다. "), VisitSound::NO4);
     const bool dayAllowed
-        = m_db.scalar(QStringLiteral(
-                          "SELECT COUNT(*) FROM Registry WHERE Gono = ? AND StartDate <= ? AND EndDate >= ? "
-                          "AND Week LIKE ? ESCAPE '\\'"),
+        = m_db.scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM Registry WHERE %1 AND StartDate <= ? AND EndDate >= ? "
+                                 "AND Week LIKE ? ESCAPE '\\'")
+                      .arg(byGono()),
                   { m.gono, today, today, Database::containsPattern(WeekdayName(day)) })
               .toLongLong()
         > 0;
@@ -165,8 +174,8 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
         }
     }
     r.visitNo = writeVisit(m_db, m, now);
-    m_db.exec(
-        QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, LastDate = ? WHERE Gono = ?"),
+    m_db.exec(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, LastDate = ? WHERE %1")
+                  .arg(byGono()),
         { today, m.gono });
     tx.commit();
     return r;
@@ -216,7 +225,8 @@ CheckInResult CheckInService::checkInCouponMember(const QString& gono)
     m_db.exec(
         QStringLiteral(
             "UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, Jancount = COALESCE(Jancount, 0) - 1, "
-            "LastDate = ? WHERE Gono = ?"),
+            "LastDate = ? WHERE %1")
+            .arg(byGono()),
         { today, m.gono });
     r.jancount = m.jancount - 1;
     r.line1 = m.name + kMember + QStringLiteral(" 환영합니다.");

@@ -8,6 +8,13 @@
 
 namespace {
 
+// The member-number condition in the form the member-number indexes answer
+// (member numbers are compared ignoring letter case).
+QString byGono()
+{
+    return Database::equalsIgnoringCase(QStringLiteral("Gono"));
+}
+
 qint64 won(const QVariant& v)
 {
     return v.isNull() ? 0 : qRound64(v.toDouble());
@@ -32,7 +39,8 @@ struct Period {
 Period currentPeriod(Database& db, const QString& gono, const QString& today)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT MIN(StartDate), MAX(EndDate), MIN(StartTime), MAX(EndTime) "
-                                         "FROM Registry WHERE Gono = ? AND EndDate >= ?"),
+                                         "FROM Registry WHERE %1 AND EndDate >= ?")
+                              .arg(byGono()),
         { gono, today });
     Period p;
     if (Database::next(q)) {
@@ -83,7 +91,8 @@ MemberSummary ReadMemberSummary(Database& db, const QString& gono)
 {
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT Gubun, StartDate, EndDate, StartTime, EndTime, Status, OutPay, MiPay, "
-                       "Outcount, Jancount, ExpireDate FROM GoMast WHERE Gono = ?"),
+                       "Outcount, Jancount, ExpireDate FROM GoMast WHERE %1")
+            .arg(byGono()),
         { gono });
     MemberSummary s;
     if (!Database::next(q))
@@ -211,7 +220,8 @@ qint64 RegistrationService::save(const Registration& input)
     const Period p = currentPeriod(m_db, r.gono, now);
     m_db.exec(QStringLiteral(
                   "UPDATE GoMast SET StartDate = ?, EndDate = ?, StartTime = ?, EndTime = ?, Status = ?, "
-                  "OutPay = COALESCE(OutPay, 0) + ?, MiPay = COALESCE(MiPay, 0) + ? WHERE Gono = ?"),
+                  "OutPay = COALESCE(OutPay, 0) + ?, MiPay = COALESCE(MiPay, 0) + ? WHERE %1")
+                  .arg(byGono()),
         { p.startDate, p.endDate, p.startTime, p.endTime, periodStatus(p, now), r.outPay - openingOut,
             r.miPay - openingMi, r.gono });
     tx.commit();
@@ -231,22 +241,25 @@ void RegistrationService::remove(qint64 no)
     const qint64 mi = won(row.value(2));
     m_db.exec(
         QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, MiPay = COALESCE(MiPay, 0) - ? "
-                       "WHERE Gono = ?"),
+                       "WHERE %1")
+            .arg(byGono()),
         { out, mi, gono });
     m_db.exec(QStringLiteral("DELETE FROM Registry WHERE No = ?"), { no });
 
     const MemberSummary member = ReadMemberSummary(m_db, gono);
     if (member.gubun == QStringLiteral("일반회원")) {
-        m_db.exec(QStringLiteral("UPDATE GoMast SET Status = ? WHERE Gono = ?"),
+        m_db.exec(QStringLiteral("UPDATE GoMast SET Status = ? WHERE %1").arg(byGono()),
             { QStringLiteral("Anyall"), gono });
     } else if (member.gubun == QStringLiteral("기간회원")) {
         const Period p = currentPeriod(m_db, gono, now);
-        m_db.exec(QStringLiteral("UPDATE GoMast SET StartDate = ?, EndDate = ?, Status = ? WHERE Gono = ?"),
+        m_db.exec(
+            QStringLiteral("UPDATE GoMast SET StartDate = ?, EndDate = ?, Status = ? WHERE %1").arg(byGono()),
             { p.startDate, p.endDate, periodStatus(p, now), gono });
     } else if (member.gubun == QStringLiteral("쿠폰회원")) {
         m_db.exec(
             QStringLiteral("UPDATE GoMast SET Status = CASE WHEN COALESCE(Jancount, 0) > 0 THEN ? ELSE ? END "
-                           "WHERE Gono = ?"),
+                           "WHERE %1")
+                .arg(byGono()),
             { QStringLiteral("True"), QStringLiteral("False"), gono });
     }
     tx.commit();
@@ -315,23 +328,26 @@ qint64 CouponService::save(const CouponSale& input)
 
         const QString oldExpiry = normalDate(ReadMemberSummary(m_db, c.gono).expireDate);
         m_db.exec(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
-                                 "Outcount = COALESCE(Outcount, 0) + ? WHERE Gono = ?"),
+                                 "Outcount = COALESCE(Outcount, 0) + ? WHERE %1")
+                      .arg(byGono()),
             { c.outPay, c.cnt, c.gono });
         if (!c.expireDate.isEmpty() && !oldExpiry.isEmpty()) {
             if (oldExpiry < c.gdate) // the old coupons expired before this sale: their uses are gone
-                m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = ? WHERE Gono = ?"), { c.cnt, c.gono });
+                m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = ? WHERE %1").arg(byGono()),
+                    { c.cnt, c.gono });
             else
-                m_db.exec(
-                    QStringLiteral("UPDATE GoMast SET Jancount = COALESCE(Jancount, 0) + ? WHERE Gono = ?"),
+                m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = COALESCE(Jancount, 0) + ? WHERE %1")
+                              .arg(byGono()),
                     { c.cnt, c.gono });
             if (oldExpiry < c.expireDate)
-                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE Gono = ?"),
+                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE %1").arg(byGono()),
                     { c.expireDate, c.gono });
         } else {
-            m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = COALESCE(Jancount, 0) + ? WHERE Gono = ?"),
+            m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = COALESCE(Jancount, 0) + ? WHERE %1")
+                          .arg(byGono()),
                 { c.cnt, c.gono });
             if (!c.expireDate.isEmpty())
-                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE Gono = ?"),
+                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE %1").arg(byGono()),
                     { c.expireDate, c.gono });
         }
     } else {
@@ -349,12 +365,14 @@ qint64 CouponService::save(const CouponSale& input)
                            "OutPay = ?, Cnt = ?, ExpireDate = ?, PayGubun = ? WHERE No = ?"),
             params);
         const QString latest
-            = m_db.scalar(QStringLiteral("SELECT MAX(ExpireDate) FROM Inout3 WHERE Gono = ?"), { c.gono })
+            = m_db.scalar(
+                      QStringLiteral("SELECT MAX(ExpireDate) FROM Inout3 WHERE %1").arg(byGono()), { c.gono })
                   .toString();
         m_db.exec(
             QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
                            "Outcount = COALESCE(Outcount, 0) + ?, Jancount = COALESCE(Jancount, 0) + ?, "
-                           "ExpireDate = ? WHERE Gono = ?"),
+                           "ExpireDate = ? WHERE %1")
+                .arg(byGono()),
             { c.outPay - oldPay, c.cnt - oldCnt, c.cnt - oldCnt, normalDate(latest), c.gono });
     }
     tx.commit();
@@ -372,7 +390,8 @@ void CouponService::remove(qint64 no)
     const qint64 cnt = won(row.value(2));
     m_db.exec(QStringLiteral(
                   "UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, Outcount = COALESCE(Outcount, 0) - ?, "
-                  "Jancount = COALESCE(Jancount, 0) - ? WHERE Gono = ?"),
+                  "Jancount = COALESCE(Jancount, 0) - ? WHERE %1")
+                  .arg(byGono()),
         { pay, cnt, cnt, gono });
     m_db.exec(QStringLiteral("DELETE FROM Inout3 WHERE No = ?"), { no });
     tx.commit();

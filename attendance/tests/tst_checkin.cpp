@@ -23,6 +23,7 @@ private Q_SLOTS:
     void databaseErrorChangesNothing_data();
     void databaseErrorChangesNothing();
     void unknownMember();
+    void memberNumberLetterCase();
 };
 
 namespace {
@@ -380,6 +381,31 @@ void TestCheckIn::unknownMember()
     QVERIFY(!r.memberFound);
     QVERIFY(!r.admitted);
     QCOMPARE(f.db.rowCount(u"Visit"_s), 0);
+}
+
+// Member numbers are one ignoring letter case: a number read in other case
+// finds its member, the visit carries the stored number, and a neighbour
+// differing only in a digit is left alone.
+void TestCheckIn::memberNumberLetterCase()
+{
+    DbFixture f;
+    setup(f, false);
+    for (const QString& gono : { u"AB100"_s, u"AB101"_s }) {
+        f.member(gono, u"홍길동"_s, u"쿠폰회원"_s);
+        f.set(gono, u"Jancount"_s, 3);
+    }
+    FixedClock clock(QDateTime(kWed, QTime(10, 0)));
+    const CheckInResult r = CheckInService(f.db, clock).checkInCouponMember(u"ab100"_s);
+    QVERIFY(r.memberFound);
+    QVERIFY(r.admitted);
+    QCOMPARE(f.get(u"AB100"_s, u"Jancount"_s).toInt(), 2);
+    QCOMPARE(f.get(u"AB100"_s, u"Incount"_s).toInt(), 1);
+    QCOMPARE(f.get(u"AB101"_s, u"Jancount"_s).toInt(), 3);
+    QCOMPARE(f.db.scalar(u"SELECT Gono FROM Visit"_s).toString(), u"AB100"_s);
+    // Visited today, whichever case the number comes in.
+    const CheckInResult again = CheckInService(f.db, clock).checkInCouponMember(u"Ab100"_s);
+    QVERIFY(!again.admitted);
+    QCOMPARE(again.row, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCheckIn)
