@@ -191,8 +191,8 @@ bool checkNumbers(const SetupForm& f, SetupCheck& c)
 // ports stand for (a ticket printer on one of them clashes).
 bool checkTicketPrinter(const TicketPrinterForm& f, const QStringList& portDevices, SetupCheck& c)
 {
-    TicketPrinterValues& v = c.ticket;
-    v.escPos = f.escPos;
+    TicketPrinterSettings& v = c.ticket;
+    v.output = f.escPos ? TicketPrinterSettings::Output::EscPos : TicketPrinterSettings::Output::Queue;
     v.queue = f.queue.trimmed();
     v.device = f.device.trimmed();
     if (!f.escPos && !v.queue.isEmpty() && !f.queues.contains(v.queue))
@@ -205,8 +205,8 @@ bool checkTicketPrinter(const TicketPrinterForm& f, const QStringList& portDevic
     if (!height)
         return refuse(c, QStringLiteral("TicketHeight"),
             QStringLiteral("입장권 용지 높이는 20에서 1000 사이의 mm 단위 정수로 입력하세요."));
-    v.font = f.font.trimmed();
-    if (v.font.isEmpty() || !f.fonts.contains(v.font))
+    v.fontFamily = f.font.trimmed();
+    if (v.fontFamily.isEmpty() || !f.fonts.contains(v.fontFamily))
         return refuse(
             c, QStringLiteral("TicketFont"), QStringLiteral("입장권 글꼴을 고정폭 글꼴 목록에서 고르세요."));
     const QString baudText = f.baud.trimmed();

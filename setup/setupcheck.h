@@ -17,6 +17,8 @@
 // backup period, its folder and date). A desk's ticket printer therefore
 // never changes another desk's, while a rate changed at one desk holds at all.
 
+#include "attendance/ticketprintsettings.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -36,18 +38,6 @@ struct TicketPrinterForm {
     QString timeout = QStringLiteral("5000");
     QStringList queues;
     QStringList fonts { QStringLiteral("NanumGothicCoding") };
-};
-
-// The values of the group for Vigorant.ini's [TicketPrinter].
-struct TicketPrinterValues {
-    bool escPos = false;
-    QString queue;
-    int paperWidthMm = 80;
-    int paperHeightMm = 50;
-    QString font = QStringLiteral("NanumGothicCoding");
-    QString device;
-    int baud = 9600;
-    int timeoutMs = 5000;
 };
 
 // The texts of the window's boxes, as typed.
@@ -91,7 +81,8 @@ struct SetupCheck {
     QList<QPair<QString, QString>> mappings;
     // BackupPath does not exist; the caller may create it and check again.
     bool backupFolderMissing = false;
-    TicketPrinterValues ticket;
+    // This desk's [TicketPrinter] from the group.
+    TicketPrinterSettings ticket;
 };
 
 const QStringList& ReaderKinds(); // "KBWedge", ..., "NONE"

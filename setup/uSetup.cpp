@@ -386,17 +386,7 @@ void TFrmSetup::btnApplyClick()
         edReadEnd->setFocus();
         return;
     }
-    TicketPrinterSettings ticket;
-    ticket.output
-        = check.ticket.escPos ? TicketPrinterSettings::Output::EscPos : TicketPrinterSettings::Output::Queue;
-    ticket.queue = check.ticket.queue;
-    ticket.paperWidthMm = check.ticket.paperWidthMm;
-    ticket.paperHeightMm = check.ticket.paperHeightMm;
-    ticket.fontFamily = check.ticket.font;
-    ticket.device = check.ticket.device;
-    ticket.baud = check.ticket.baud;
-    ticket.timeoutMs = check.ticket.timeoutMs;
-    if (!WritePortMappings(IniPath(), check) || !ticket.Save(IniPath())) {
+    if (!WritePortMappings(IniPath(), check) || !check.ticket.Save(IniPath())) {
         ShowError(QStringLiteral("설정을 저장할 수 없습니다.\r%1").arg(QDir::toNativeSeparators(IniPath())));
         return;
     }

@@ -357,7 +357,7 @@ private Q_SLOTS:
             = CheckSetupForm(f, IniPath(), QDir(m_dir->path()).filePath(QStringLiteral("Data")));
         if (outcome == QLatin1String("ok")) {
             QVERIFY2(c.message.isEmpty(), qPrintable(c.message));
-            QCOMPARE(c.ticket.escPos, f.ticket.escPos);
+            QCOMPARE(c.ticket.output == TicketPrinterSettings::Output::EscPos, f.ticket.escPos);
             QCOMPARE(c.ticket.paperWidthMm, f.ticket.paperWidth.toInt());
             QCOMPARE(c.ticket.baud, f.ticket.baud.toInt());
             QCOMPARE(c.ticket.device, f.ticket.device);
