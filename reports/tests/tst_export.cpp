@@ -284,6 +284,16 @@ void TestExport::ctlEqualsBuilder()
         QVERIFY(ctl.readAllStandardOutput().isEmpty());
         QVERIFY(!ctl.readAllStandardError().isEmpty());
     }
+    // Output that cannot be written is a failure, not a short file.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        QProcess full;
+        full.setStandardOutputFile(QStringLiteral("/dev/full"));
+        full.start(QStringLiteral(VIGORANTCTL_PATH),
+            { QStringLiteral("--home"), p.dir.path(), QStringLiteral("report"), QStringLiteral("101") });
+        QVERIFY(full.waitForFinished(60000));
+        QVERIFY(full.exitCode() != 0);
+        QVERIFY(full.readAllStandardError().contains("cannot write"));
+    }
     // A filter through the command line.
     QProcess ctl;
     ctl.start(QStringLiteral(VIGORANTCTL_PATH),
