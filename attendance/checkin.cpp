@@ -38,8 +38,11 @@ struct Member {
     qint64 jancount = 0;
 };
 
+// Inside the check-in's unit of work: the member row stays as read until it
+// ends, so two desks checking in one member take turns.
 bool readMember(Database& db, const QString& gono, Member& m)
 {
+    db.lockRows(QStringLiteral("GoMast"), byGono(), { gono });
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT Gono, Name, StartDate, EndDate, StartTime, EndTime, ExpireDate, RacaNo, "
                        "Sex, Cloth, Jancount FROM GoMast WHERE %1")
@@ -218,16 +221,28 @@ CheckInResult CheckInService::checkInCouponMember(const QString& gono)
         return r;
     }
 
+    // The use is taken only while one is left: of two desks checking in the
+    // last use at once, one gets it.
+    const int taken = m_db.execAffected(
+        QStringLiteral(
+            "UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, Jancount = COALESCE(Jancount, 0) - 1, "
+            "LastDate = ? WHERE %1 AND Jancount > 0")
+            .arg(byGono()),
+        { today, m.gono });
+    if (taken < 1) {
+        r.row = 1;
+        r.line2 = QStringLiteral("이용 하실 수 없습니다.");
+        r.line2Red = true;
+        r.sound = VisitSound::NO1;
+        r.jancount = count(
+            m_db.scalar(QStringLiteral("SELECT Jancount FROM GoMast WHERE %1").arg(byGono()), { m.gono }));
+        remaining();
+        return r;
+    }
     r.row = 3;
     r.admitted = true;
     r.sound = VisitSound::OK;
     r.visitNo = writeVisit(m_db, m, now);
-    m_db.exec(
-        QStringLiteral(
-            "UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, Jancount = COALESCE(Jancount, 0) - 1, "
-            "LastDate = ? WHERE %1")
-            .arg(byGono()),
-        { today, m.gono });
     r.jancount = m.jancount - 1;
     r.line1 = m.name + kMember + QStringLiteral(" 환영합니다.");
     if (!m.racaNo.isEmpty()) {

@@ -11,3 +11,4 @@ int cmdBirthdays(const QStringList& args);
 int cmdBackup(const QStringList& args);
 int cmdReport(const QStringList& args);
 int cmdRestore(const QStringList& args);
+int cmdMigrate(const QStringList& args);

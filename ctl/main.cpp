@@ -20,7 +20,8 @@ int usage()
            "  backup [--to DIR] [--auto] archive the data folder (--auto: only when due)\n"
            "  report CODE [options]      run a report and write its rows (see report --help)\n"
            "  restore FILE --yes         replace the data folder with a backup archive (program not "
-           "running)\n";
+           "running)\n"
+           "  migrate --to DIR [options]   copy the database into an empty one (see migrate --help)\n";
     return 2;
 }
 
@@ -54,5 +55,7 @@ int main(int argc, char* argv[])
         return cmdReport(rest);
     if (cmd == QLatin1String("restore"))
         return cmdRestore(rest);
+    if (cmd == QLatin1String("migrate"))
+        return cmdMigrate(rest);
     return usage();
 }

@@ -35,6 +35,13 @@ DbError::DbError(const QString& message, Kind kind)
 {
 }
 
+DbError DbError::conflict()
+{
+    return DbError(QStringLiteral("다른 자리에서 이 자료를 먼저 고쳤습니다.\r\r"
+                                  "바뀐 자료를 다시 읽었습니다. 확인한 뒤 다시 고쳐 주세요."),
+                   Kind::Conflict);
+}
+
 QString Database::fileIn(const QString& dataDir)
 {
     return QDir(dataDir).filePath(QStringLiteral("vigorant.db"));
@@ -241,7 +248,14 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params) const
         q.bindValue(i, params.at(i));
     if (!q.exec())
         throw DbError(lastError(q));
+    counted(q);
     return q;
+}
+
+void Database::counted(const QSqlQuery& query) const
+{
+    if (!query.isSelect())
+        ++m_writes;
 }
 
 QString Database::equalsIgnoringCase(const QString& field)
@@ -264,7 +278,8 @@ QString Database::containsPattern(const QString& text)
 }
 
 Statement::Statement(const Database& db, const QString& sql)
-    : m_query(db.handle())
+    : m_db(db)
+    , m_query(db.handle())
 {
     m_query.setForwardOnly(true);
     if (!m_query.prepare(sql))
@@ -277,6 +292,7 @@ int Statement::exec(const QVariantList& params)
         m_query.bindValue(i, params.at(i));
     if (!m_query.exec())
         throw DbError(lastError(m_query));
+    m_db.counted(m_query);
     const int affected = m_query.numRowsAffected();
     m_query.finish();
     return affected;
@@ -294,6 +310,7 @@ QSqlQuery Database::execNamed(const QString& sql, const QVariantMap& params) con
     }
     if (!q.exec())
         throw DbError(lastError(q));
+    counted(q);
     return q;
 }
 
@@ -308,10 +325,47 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) const
     return next(q) ? q.value(0) : QVariant();
 }
 
+bool Database::holdsWholeDatabase() const
+{
+    return handle().driverName() == QLatin1String("QSQLITE");
+}
+
 void Database::begin()
 {
+    if (holdsWholeDatabase()) {
+        // The engine's default would take the write lock only at the first
+        // write, and a desk that read before it would then fail instead of
+        // waiting: take it at once (waiting out another desk's unit of work).
+        QSqlQuery q(handle());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            const bool busy = (q.lastError().nativeErrorCode().toInt() & 0xFF) == 5;
+            throw DbError(lastError(q), busy ? DbError::Kind::Busy : DbError::Kind::Other);
+        }
+        return;
+    }
     if (!handle().transaction())
         throw DbError(handle().lastError().text());
+}
+
+qint64 Database::othersChangeStamp() const
+{
+    return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
+void Database::lockRows(const QString& table, const QString& condition, const QVariantList& params) const
+{
+    if (holdsWholeDatabase())
+        return;
+    QSqlQuery q = exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(quote(table), condition), params);
+    while (next(q)) {
+    }
+}
+
+void Database::lockTable(const QString& table) const
+{
+    if (holdsWholeDatabase())
+        return;
+    exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quote(table)));
 }
 
 void Database::commit()
@@ -423,6 +477,30 @@ bool Database::indexExists(const TableDef& def, const IndexDef& idx) const
 qint64 Database::rowCount(const QString& table) const
 {
     return scalar(QStringLiteral("SELECT count(*) FROM ") + quote(table)).toLongLong();
+}
+
+qint64 Database::autoIncHighWater(const QString& table, const QString& field) const
+{
+    const qint64 highest = scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(quote(field), quote(table))).toLongLong();
+    if (!tableExists(QStringLiteral("sqlite_sequence")))
+        return highest;
+    const qint64 seq
+        = scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE lower(name)=lower(?)"), {table}).toLongLong();
+    return std::max(highest, seq);
+}
+
+void Database::raiseAutoInc(const QString& table, const QString&, qint64 value)
+{
+    if (value <= 0)
+        return;
+    Transaction tx(*this);
+    // The engine keeps the number in its own table once any table counts.
+    if (execAffected(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE lower(name)=lower(?) AND seq < ?"),
+                     {value, table, value})
+            == 0
+        && !scalar(QStringLiteral("SELECT 1 FROM sqlite_sequence WHERE lower(name)=lower(?)"), {table}).isValid())
+        exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, value});
+    tx.commit();
 }
 
 void Database::createTable(const TableDef& def)

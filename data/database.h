@@ -18,9 +18,12 @@
 class DbError : public std::runtime_error {
 public:
     // Busy: another program holds the database (after the busy wait);
-    // ReadOnly: this process may not write it.
-    enum class Kind { Other, Busy, ReadOnly };
+    // ReadOnly: this process may not write it; Conflict: the row was changed
+    // or deleted by another desk since this desk read it (nothing was written).
+    enum class Kind { Other, Busy, ReadOnly, Conflict };
     explicit DbError(const QString& message, Kind kind = Kind::Other);
+    // The conflict a post or delete meets when another desk changed the row first.
+    static DbError conflict();
     QString message() const { return m_message; }
     Kind kind() const { return m_kind; }
 
@@ -72,6 +75,11 @@ public:
     // its auto-increment field is part of the table itself.
     bool indexExists(const TableDef& def, const IndexDef& idx) const;
     qint64 rowCount(const QString& table) const;
+    // The highest number the table's auto-increment field has handed out
+    // (deleted rows included; 0 when none).
+    qint64 autoIncHighWater(const QString& table, const QString& field) const;
+    // The next number the field hands out follows `value` at least.
+    void raiseAutoInc(const QString& table, const QString& field, qint64 value);
 
     // DDL.
     void createTable(const TableDef& def);
@@ -97,9 +105,29 @@ public:
     int execAffected(const QString& sql, const QVariantList& params = {}) const;
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
 
+    // A unit of work. It takes the write lock when it begins, so that what it
+    // reads before writing cannot be changed by another desk until it ends.
     void begin();
     void commit();
     void rollback();
+
+    // Statements that changed rows on this connection so far (inserts, updates,
+    // deletes); a row read while this stays the same can only have been changed
+    // by another desk.
+    qint64 writeCount() const { return m_writes; }
+    // A number that changes whenever another desk commits a change of the
+    // database (compare two readings; the number itself means nothing). One
+    // cheap engine call.
+    qint64 othersChangeStamp() const;
+
+    // Inside a unit of work: the rows of `table` matching `condition` (bound
+    // parameters) stay as read until it ends; another desk's change of them
+    // waits. Where the unit of work already holds the whole database this
+    // costs nothing.
+    void lockRows(const QString& table, const QString& condition, const QVariantList& params = {}) const;
+    // Inside a unit of work: no other desk writes `table` until it ends (for
+    // work that recomputes values over the whole table).
+    void lockTable(const QString& table) const;
 
     static QString quote(const QString& identifier);
     // The value for "<field> LIKE ? ESCAPE '\\'" that matches every text
@@ -118,8 +146,12 @@ private:
     void ensureWritable();
     [[noreturn]] void throwOpenError(const QSqlError& error) const;
     void ensureOurs();
+    bool holdsWholeDatabase() const;
+    void counted(const QSqlQuery& query) const;
+    friend class Statement;
     QString m_name;
     QString m_dataDir;
+    mutable qint64 m_writes = 0;
 };
 
 // A statement prepared once and run many times with positional "?" values
@@ -131,6 +163,7 @@ public:
     int exec(const QVariantList& params);
 
 private:
+    const Database& m_db;
     QSqlQuery m_query;
 };
 

@@ -102,11 +102,17 @@ struct Dataset::Private {
 
     qint64 curId = 0;
     Row cur;
+    qint64 curStamp = -1; // this connection's writeCount() when cur was read
     Row buf;
+    // The row as stored when the edit began, as the engine returned it: the
+    // post writes only while the stored row still equals it.
+    Row base;
+    bool changedBeforeEdit = false; // another desk changed the row while it was shown
     QVector<bool> modified;
     bool dirty = false; // setValue() since edit()/insert()
     qint64 savedId = 0; // current row before insert()
     Row saved;
+    qint64 savedStamp = -1;
     bool eof = true;
     bool bof = true;
 
@@ -305,12 +311,21 @@ struct Dataset::Private {
         return QStringLiteral(" WHERE ") + filter + QStringLiteral(" AND (") + extra + QLatin1Char(')');
     }
 
-    Row readRow(const QSqlQuery& query, qint64* id) const
+    Row readRow(const QSqlQuery& query, qint64* id) const { return normalized(readRaw(query, id)); }
+
+    Row readRaw(const QSqlQuery& query, qint64* id) const
     {
         *id = query.value(0).toLongLong();
         Row r(int(cols.size()));
         for (int i = 0; i < int(cols.size()); ++i)
-            r[i] = normalize(query.value(i + 1), cols[i].type);
+            r[i] = query.value(i + 1);
+        return r;
+    }
+
+    Row normalized(Row r) const
+    {
+        for (int i = 0; i < int(r.size()) && i < int(cols.size()); ++i)
+            r[i] = normalize(r[i], cols[i].type);
         return r;
     }
 
@@ -329,6 +344,15 @@ struct Dataset::Private {
 
     std::optional<Row> fetchById(qint64 id) const
     {
+        std::optional<Row> raw = fetchRaw(id);
+        if (raw)
+            return normalized(std::move(*raw));
+        return raw;
+    }
+
+    // The stored row as the engine returns it (what a compared write binds).
+    std::optional<Row> fetchRaw(qint64 id) const
+    {
         if (!byIdQuery) {
             byIdQuery.emplace(db.handle());
             if (!byIdQuery->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
@@ -345,7 +369,7 @@ struct Dataset::Private {
         std::optional<Row> out;
         if (Database::next(query)) {
             qint64 got = 0;
-            out = readRow(query, &got);
+            out = readRaw(query, &got);
         }
         query.finish();
         return out;
@@ -476,6 +500,7 @@ struct Dataset::Private {
     {
         curId = id;
         cur = row;
+        curStamp = db.writeCount();
         pos = position;
         if (position >= 0)
             posHint = position;
@@ -654,8 +679,69 @@ struct Dataset::Private {
         dirty = false;
         buf.clear();
         modified.clear();
+        base.clear();
+        changedBeforeEdit = false;
         saved.clear();
         savedId = 0;
+        savedStamp = -1;
+    }
+
+    // The stored row (fresh, normalized) differs from the row shown while
+    // nothing was written on this connection since it was read: another desk
+    // changed it. After a write of our own the difference may be ours, and
+    // the stored row is taken as what was read.
+    bool changedElsewhere(const Row& fresh) const { return fresh != cur && db.writeCount() == curStamp; }
+
+    // "column = value" for every column, nulls equal to nulls.
+    QString sameAs(const Row& raw, QVariantList& params) const
+    {
+        QStringList conds { QStringLiteral("rowid = ?") };
+        for (int i = 0; i < int(cols.size()); ++i) {
+            conds << quoted(i) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+            params << raw.value(i);
+        }
+        return conds.join(QStringLiteral(" AND "));
+    }
+
+    // A post met a row changed or deleted elsewhere. A deleted row keeps the
+    // edit pending (nothing to read again; the user may still copy what was
+    // typed); a changed one is read again.
+    [[noreturn]] void conflict(int hint)
+    {
+        if (state == State::Edit && !fetchRaw(curId))
+            throw deleted(QStringLiteral("고친 내용은 저장되지 않았습니다."));
+        conflictReread(hint);
+    }
+
+    static DbError deleted(const QString& outcome)
+    {
+        return DbError(QStringLiteral("다른 자리에서 이 자료를 먼저 삭제했습니다.\r\r") + outcome,
+            DbError::Kind::Conflict);
+    }
+
+    // Another desk changed or deleted the row first: what this desk had
+    // pending is dropped, the row is read again (or the row near it when it
+    // is gone) and the conflict is reported.
+    [[noreturn]] void conflictReread(int hint)
+    {
+        state = State::Browse;
+        resetEditBuffers();
+        invalidateRows();
+        cache.clear();
+        cacheVersion = { -1, -1 };
+        const std::optional<Row> row = curId != 0 ? fetchById(curId) : std::nullopt;
+        if (row && inFilter(curId)) {
+            setCurrent(curId, *row, -1);
+        } else {
+            curId = 0;
+            settleNearHint(hint);
+        }
+        Q_EMIT q->stateChanged();
+        Q_EMIT q->rowsChanged();
+        Q_EMIT q->currentChanged();
+        if (!row)
+            throw deleted(QStringLiteral("자료를 다시 읽었습니다."));
+        throw DbError::conflict();
     }
 };
 
@@ -1329,9 +1415,18 @@ void Dataset::edit()
         insert();
         return;
     }
-    // Edit what is stored now, not what was read earlier.
-    if (const std::optional<Row> fresh = d->fetchById(d->curId))
-        d->cur = *fresh;
+    // Edit what is stored now, not what was read earlier; the post checks
+    // that the row is still stored so.
+    if (std::optional<Row> raw = d->fetchRaw(d->curId)) {
+        const Row fresh = d->normalized(*raw);
+        d->changedBeforeEdit = d->changedElsewhere(fresh);
+        d->cur = fresh;
+        d->curStamp = d->db.writeCount();
+        d->base = std::move(*raw);
+    } else {
+        d->changedBeforeEdit = true; // deleted on another desk
+        d->base.clear();
+    }
     d->buf = d->cur;
     d->modified = QVector<bool>(int(d->cols.size()), false);
     d->state = State::Edit;
@@ -1345,6 +1440,7 @@ void Dataset::insert()
         checkBrowseMode();
     d->savedId = d->curId;
     d->saved = d->cur;
+    d->savedStamp = d->curStamp;
     d->buf = Row(int(d->cols.size()));
     d->modified = QVector<bool>(int(d->cols.size()), false);
     // A new detail row belongs to the current master row.
@@ -1390,7 +1486,11 @@ void Dataset::post()
     }
     const QString table = Database::quote(d->table);
     qint64 id = d->curId;
+    const int hint = d->pos >= 0 ? d->pos : d->posHint;
+    if (!inserting && d->changedBeforeEdit)
+        d->conflict(hint);
     d->checkCache(); // only our own write may happen between this check and the next
+    bool conflict = false;
     d->writeStep([&] {
         if (inserting) {
             QString sql;
@@ -1411,17 +1511,20 @@ void Dataset::post()
             QStringList sets;
             for (const auto& n : names)
                 sets << n + QStringLiteral(" = ?");
-            const QSqlQuery query = d->db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                                   .arg(table, sets.join(QStringLiteral(", "))),
-                params + QVariantList { id });
-            // The row went away while it was being edited: keep the change pending.
-            if (query.numRowsAffected() == 0)
-                d->fail(QStringLiteral("Record/Key deleted"));
+            // Only over the row as it was read: none changed means another
+            // desk changed or deleted it since.
+            QVariantList where { id };
+            const QString same = d->sameAs(d->base, where);
+            const QSqlQuery query = d->db.exec(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), same),
+                params + where);
+            conflict = query.numRowsAffected() == 0;
         }
     });
+    if (conflict)
+        d->conflict(hint);
 
     const bool reorder = inserting || d->touchesOrderOrFilter();
-    const int hint = d->pos >= 0 ? d->pos : d->posHint;
     d->state = State::Browse;
     d->resetEditBuffers();
     d->cache.remove(id);
@@ -1463,6 +1566,7 @@ void Dataset::cancel()
     if (d->state == State::Insert) {
         d->curId = d->savedId;
         d->cur = d->saved;
+        d->curStamp = d->savedStamp;
         d->locatePos();
     }
     d->state = State::Browse;
@@ -1484,10 +1588,23 @@ void Dataset::remove()
         d->fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     const qint64 id = d->curId;
     const int p = d->currentPos();
+    // Only the row as this desk read it is deleted (or as stored now, when
+    // this connection wrote since).
+    const std::optional<Row> raw = d->fetchRaw(id);
+    bool conflict = !raw || d->changedElsewhere(d->normalized(*raw));
     d->checkCache();
-    d->writeStep([&] {
-        d->db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Database::quote(d->table)), { id });
-    });
+    if (!conflict) {
+        d->writeStep([&] {
+            QVariantList where { id };
+            const QString same = d->sameAs(*raw, where);
+            conflict
+                = d->db.execAffected(
+                      QStringLiteral("DELETE FROM %1 WHERE %2").arg(Database::quote(d->table), same), where)
+                == 0;
+        });
+    }
+    if (conflict)
+        d->conflictReread(p >= 0 ? p : d->posHint);
     d->cache.remove(id);
     d->cacheVersion = d->dataVersion();
     if (p >= 0) {

@@ -236,6 +236,11 @@ std::optional<Locker> LockerService::findIn(int racaNo) const
     return readLocker(q, m_side);
 }
 
+void LockerService::lockLocker(int racaNo) const
+{
+    m_db.lockRows(texts().table, QStringLiteral("RacaNo = ?"), { racaNo });
+}
+
 std::optional<Locker> LockerService::find(int racaNo) const
 {
     return findIn(racaNo);
@@ -304,6 +309,8 @@ void LockerService::rent(const Rental& r)
         throw InputError(LockerMessages::LockerMissing);
     if (l->rented)
         throw InputError(LockerMessages::LockerTaken);
+    // One locker per member: two desks renting to one member take turns.
+    m_db.lockRows(QStringLiteral("GoMast"), QStringLiteral("Gono = ?"), { r.gono });
     const MemberRow m = readMember(m_db, r.gono);
     if (!m.found)
         throw InputError(LockerMessages::MemberMissing);
@@ -318,14 +325,15 @@ void LockerService::rent(const Rental& r)
     l->eDate = end;
     l->pay = r.pay;
     l->prePay = r.prePay;
+    // Taken only while still free: of two desks renting this locker at once, one gets it.
     const int changed = m_db.execAffected(
         QStringLiteral(
             "UPDATE %1 SET Gono = ?, Name = ?, sDate = ?, eDate = ?, Pay = ?, prePay = ?, Status = ? "
-            "WHERE No = ?")
+            "WHERE No = ? AND COALESCE(Status, ?) = ?")
             .arg(Database::quote(texts().table)),
-        { l->gono, l->name, start, end, r.pay, r.prePay, true, l->no });
+        { l->gono, l->name, start, end, r.pay, r.prePay, true, l->no, false, false });
     if (changed != 1)
-        throw DbError(LockerMessages::LockerMissing);
+        throw InputError(findIn(r.racaNo) ? LockerMessages::LockerTaken : LockerMessages::LockerMissing);
     m_db.exec(
         QStringLiteral("UPDATE GoMast SET RacaNo = ? WHERE No = ?"), { QString::number(l->racaNo), m.no });
     addHistory(QStringLiteral("판매"), *l, start, end, r.pay, r.prePay);
@@ -335,6 +343,7 @@ void LockerService::rent(const Rental& r)
 TakeBackResult LockerService::takeBack(int racaNo, bool freeWithoutHolder)
 {
     Transaction tx(m_db);
+    lockLocker(racaNo);
     const std::optional<Locker> l = findIn(racaNo);
     if (!l)
         throw InputError(LockerMessages::LockerMissing);
@@ -365,6 +374,8 @@ void LockerService::change(const Rental& r)
     const QString end = DateText(DateFromText(r.end));
 
     Transaction tx(m_db);
+    // The history records the difference from the amounts read here.
+    lockLocker(r.racaNo);
     std::optional<Locker> l = findIn(r.racaNo);
     if (!l)
         throw InputError(LockerMessages::LockerMissing);

@@ -173,6 +173,8 @@ public:
 
 private:
     std::optional<Locker> findIn(int racaNo) const;
+    // Inside a unit of work: the locker stays as read until it ends.
+    void lockLocker(int racaNo) const;
     void addHistory(const QString& gubun, const Locker& l, const QString& start, const QString& end,
         qint64 pay, qint64 prePay);
 

@@ -23,6 +23,9 @@ int fieldSize(const QString& table, const QString& field)
     return f ? f->size : 0;
 }
 
+// The new number was given to another member in the meantime.
+struct NumberTaken { };
+
 // Runs the statements as one unit, inside or outside the caller's transaction.
 template <typename F> void asOneUnit(Database& db, F&& f)
 {
@@ -257,6 +260,18 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
     PhotoRenames photos;
     try {
         Transaction tx(db);
+        // Checked again under the lock: another desk may have renumbered this
+        // member, or given the new number away, since this desk read them.
+        db.lockRows(QStringLiteral("GoMast"), QStringLiteral("No = ?"), { memberKey });
+        const QVariant now = db.scalar(QStringLiteral("SELECT Gono FROM GoMast WHERE No = ?"), { memberKey });
+        if (now.isNull() || now.toString() != stored)
+            throw DbError::conflict();
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM GoMast WHERE %1")
+                          .arg(Database::equalsIgnoringCase(GonoField)),
+                  { number })
+                .toLongLong()
+            > 0)
+            throw NumberTaken {};
         for (const char* table : { "Inout", "Inout3", "Visit", "Registry" })
             db.exec(QStringLiteral("UPDATE %1 SET Gono = ? WHERE Gono = ?").arg(QLatin1String(table)),
                 { number, stored });
@@ -289,6 +304,10 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
             { number, newImgpath, memberKey });
         tx.commit();
         photos.keep();
+    } catch (const NumberTaken&) {
+        gomast.refresh();
+        gomast.findKey({ stored });
+        return GonoChange::NewNumberExists;
     } catch (...) {
         photos.undo();
         try {

@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include "devices/cardinput.h"
+#include "widgets/deskrefresh.h"
 
 TFrmCustomer* FrmCustomer = nullptr;
 
@@ -247,6 +248,8 @@ TFrmCustomer::TFrmCustomer(QWidget* parent)
     restoreLayouts();
 
     connect(Dm->DbGomast, &Dataset::currentChanged, this, [this] { currentMemberChanged(); });
+    // Members and their detail grids show what other desks stored.
+    new DeskRefresh(this, { Dm->DbGomast });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (const auto& [grid, section] : std::as_const(m_layoutGrids))
             if (now == grid)

@@ -695,6 +695,10 @@ void TFrmGoInput::btnOkClick()
             ds->post();
         } catch (const DbError& e) {
             ShowError(e.message());
+            if (e.kind() == DbError::Kind::Conflict) {
+                reloadAfterConflict();
+                loadExtraFields();
+            }
             return;
         }
         // Also when the name is unchanged: the other tables may differ. The

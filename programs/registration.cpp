@@ -199,6 +199,9 @@ qint64 RegistrationService::save(const Registration& input)
             params);
         no = q.lastInsertId().toLongLong();
     } else {
+        // The amounts the totals move from are read under the row's lock: an
+        // edit on another desk waits until this one is in the totals.
+        m_db.lockRows(QStringLiteral("Registry"), QStringLiteral("No = ?"), { no });
         QSqlQuery old
             = m_db.exec(QStringLiteral("SELECT Outpay, MiPay, Gono FROM Registry WHERE No = ?"), { no });
         if (!Database::next(old))
@@ -232,6 +235,7 @@ void RegistrationService::remove(qint64 no)
 {
     const QString now = today(m_clock);
     Transaction tx(m_db);
+    m_db.lockRows(QStringLiteral("Registry"), QStringLiteral("No = ?"), { no });
     QSqlQuery row
         = m_db.exec(QStringLiteral("SELECT Gono, Outpay, MiPay FROM Registry WHERE No = ?"), { no });
     if (!Database::next(row))
@@ -326,6 +330,8 @@ qint64 CouponService::save(const CouponSale& input)
             params);
         no = q.lastInsertId().toLongLong();
 
+        // The expiry decides how the uses move: it stays as read until the end.
+        m_db.lockRows(QStringLiteral("GoMast"), QStringLiteral("Gono = ?"), { c.gono });
         const QString oldExpiry = normalDate(ReadMemberSummary(m_db, c.gono).expireDate);
         m_db.exec(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
                                  "Outcount = COALESCE(Outcount, 0) + ? WHERE %1")
@@ -351,6 +357,7 @@ qint64 CouponService::save(const CouponSale& input)
                     { c.expireDate, c.gono });
         }
     } else {
+        m_db.lockRows(QStringLiteral("Inout3"), QStringLiteral("No = ?"), { no });
         QSqlQuery old
             = m_db.exec(QStringLiteral("SELECT OutPay, Cnt, Gono FROM Inout3 WHERE No = ?"), { no });
         if (!Database::next(old))
@@ -382,6 +389,7 @@ qint64 CouponService::save(const CouponSale& input)
 void CouponService::remove(qint64 no)
 {
     Transaction tx(m_db);
+    m_db.lockRows(QStringLiteral("Inout3"), QStringLiteral("No = ?"), { no });
     QSqlQuery row = m_db.exec(QStringLiteral("SELECT Gono, OutPay, Cnt FROM Inout3 WHERE No = ?"), { no });
     if (!Database::next(row))
         return;

@@ -3,6 +3,7 @@
 #include "common/prompt.h"
 #include "data/dataset.h"
 #include "widgets/dbgrid.h"
+#include "widgets/deskrefresh.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -48,6 +49,7 @@ CatalogWindow::CatalogWindow(Dataset* dataset, const QStringList& fields, QWidge
 
     if (m_dataset)
         m_grid->setDataset(m_dataset, fields);
+    new DeskRefresh(this, { m_dataset });
     m_grid->setFocus();
     resize(420, 360);
 }

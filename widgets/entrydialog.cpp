@@ -138,11 +138,26 @@ bool EntryDialog::postAndAccept()
             m_dataset->post();
         } catch (const DbError& e) {
             ShowError(e.message());
+            if (e.kind() == DbError::Kind::Conflict)
+                reloadAfterConflict();
             return false;
         }
     }
     accept();
     return true;
+}
+
+void EntryDialog::reloadAfterConflict()
+{
+    if (!m_dataset || !m_dataset->isActive() || m_dataset->state() != Dataset::State::Browse
+        || m_dataset->isEmpty())
+        return;
+    try {
+        m_dataset->edit();
+        loadFields();
+    } catch (const DbError& e) {
+        ShowError(e.message());
+    }
 }
 
 void EntryDialog::done(int result)

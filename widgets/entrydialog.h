@@ -43,6 +43,10 @@ public:
     // writeFields(), post and accept(). A database error is shown as an error
     // message and the dialog stays open with the change pending; returns false.
     bool postAndAccept();
+    // After a post that another desk's change of the row refused: the boxes
+    // show the row as read again and the row is in edit state again, so that
+    // the next OK cannot write back what the other desk changed.
+    void reloadAfterConflict();
 
     // Makes a box take part in Enter/Up/Down navigation (boxes created before
     // the dialog is first shown take part automatically).

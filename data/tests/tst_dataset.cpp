@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -73,6 +74,9 @@ private Q_SLOTS:
     void detailModelFollowsMaster();
     void durableAfterKill();
     void manyRows();
+    void otherDeskChanges_data();
+    void otherDeskChanges();
+    void otherDeskChangeReachesDetails();
 };
 
 void TestDataset::openReadsFirstRow()
@@ -1097,6 +1101,175 @@ void TestDataset::readErrorIsNotTheEnd()
             ++seen;
     });
     QVERIFY(seen < 4000);
+}
+
+// A second desk: its own connection to the same data folder.
+struct OtherDesk {
+    Database db { u"desk-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces) };
+    explicit OtherDesk(const TestDb& t) { db.open(t.dir.path()); }
+};
+
+enum class DeskWrite { None, NameOfRow, OutPayOfRow, DeleteRow, OtherRow, OwnStatement };
+enum class When { WhileShown, WhileEditing };
+enum class Action { Post, Remove };
+
+void TestDataset::otherDeskChanges_data()
+{
+    QTest::addColumn<DeskWrite>("write");
+    QTest::addColumn<When>("when");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("conflict");
+
+    QTest::newRow("same field while editing")
+        << DeskWrite::NameOfRow << When::WhileEditing << Action::Post << true;
+    QTest::newRow("other field while editing")
+        << DeskWrite::OutPayOfRow << When::WhileEditing << Action::Post << true;
+    QTest::newRow("changed while shown, then edited")
+        << DeskWrite::NameOfRow << When::WhileShown << Action::Post << true;
+    QTest::newRow("deleted while editing")
+        << DeskWrite::DeleteRow << When::WhileEditing << Action::Post << true;
+    QTest::newRow("changed while shown, then deleted here")
+        << DeskWrite::OutPayOfRow << When::WhileShown << Action::Remove << true;
+    QTest::newRow("deleted while shown, deleted here")
+        << DeskWrite::DeleteRow << When::WhileShown << Action::Remove << true;
+    QTest::newRow("another row while editing")
+        << DeskWrite::OtherRow << When::WhileEditing << Action::Post << false;
+    QTest::newRow("another row while shown, deleted here")
+        << DeskWrite::OtherRow << When::WhileShown << Action::Remove << false;
+    // A statement of this desk (a service moving a total) is no other desk.
+    QTest::newRow("own statement while shown")
+        << DeskWrite::OwnStatement << When::WhileShown << Action::Post << false;
+    QTest::newRow("own statement while shown, deleted here")
+        << DeskWrite::OwnStatement << When::WhileShown << Action::Remove << false;
+    QTest::newRow("nothing") << DeskWrite::None << When::WhileEditing << Action::Post << false;
+}
+
+void TestDataset::otherDeskChanges()
+{
+    QFETCH(DeskWrite, write);
+    QFETCH(When, when);
+    QFETCH(Action, action);
+    QFETCH(bool, conflict);
+
+    TestDb t;
+    addMembers(t);
+    OtherDesk other(t);
+    Dataset ds(t.db, u"GoMast"_s);
+    ds.setIndexName(u"IGono"_s);
+    ds.open();
+    QVERIFY(ds.findKey({ u"0002"_s }));
+
+    auto otherDeskWrites = [&] {
+        switch (write) {
+        case DeskWrite::None:
+            break;
+        case DeskWrite::NameOfRow:
+            other.db.exec(u"UPDATE GoMast SET Name = '다른자리' WHERE Gono = '0002'"_s);
+            break;
+        case DeskWrite::OutPayOfRow:
+            other.db.exec(u"UPDATE GoMast SET OutPay = OutPay + 500 WHERE Gono = '0002'"_s);
+            break;
+        case DeskWrite::DeleteRow:
+            other.db.exec(u"DELETE FROM GoMast WHERE Gono = '0002'"_s);
+            break;
+        case DeskWrite::OtherRow:
+            other.db.exec(u"UPDATE GoMast SET Name = '다른자리' WHERE Gono = '0003'"_s);
+            break;
+        case DeskWrite::OwnStatement:
+            t.db.exec(u"UPDATE GoMast SET OutPay = OutPay + 500 WHERE Gono = '0002'"_s);
+            break;
+        }
+    };
+    const QVariant storedBefore = t.db.scalar(u"SELECT Name FROM GoMast WHERE Gono = '0002'"_s);
+    if (when == When::WhileShown)
+        otherDeskWrites();
+    if (action == Action::Post) {
+        ds.edit();
+        if (when == When::WhileEditing)
+            otherDeskWrites();
+        ds.setValue(u"Name"_s, u"이쪽자리"_s);
+    }
+    QSignalSpy rows(&ds, &Dataset::rowsChanged);
+    try {
+        if (action == Action::Post)
+            ds.post();
+        else
+            ds.remove();
+        QVERIFY2(!conflict, "the other desk's change went unnoticed");
+    } catch (const DbError& e) {
+        QVERIFY2(conflict, qPrintable(e.message()));
+        QCOMPARE(e.kind(), DbError::Kind::Conflict);
+        QVERIFY(e.message().startsWith(u"다른 자리에서 이 자료를 먼저"_s));
+    }
+    const QVariant stored = t.db.scalar(u"SELECT Name FROM GoMast WHERE Gono = '0002'"_s);
+    if (!conflict) {
+        QCOMPARE(ds.state(), Dataset::State::Browse);
+        if (action == Action::Post)
+            QCOMPARE(stored.toString(), u"이쪽자리"_s);
+        else
+            QVERIFY(stored.isNull());
+        return;
+    }
+    // Nothing of this desk was written; the other desk's change stands.
+    if (write == DeskWrite::DeleteRow) {
+        QVERIFY(stored.isNull());
+        if (action == Action::Post) {
+            // Nothing to read again: what was typed stays pending.
+            QCOMPARE(ds.state(), Dataset::State::Edit);
+            ds.cancel();
+        }
+        return;
+    }
+    QCOMPARE(ds.state(), Dataset::State::Browse);
+    QVERIFY(rows.count() > 0);
+    QCOMPARE(stored, write == DeskWrite::NameOfRow ? QVariant(u"다른자리"_s) : storedBefore);
+    // The row shown is the stored one: a second try goes through.
+    QCOMPARE(ds.asString(u"Gono"_s), u"0002"_s);
+    QCOMPARE(ds.value(u"Name"_s), stored);
+    QCOMPARE(
+        ds.asFloat(u"OutPay"_s), t.db.scalar(u"SELECT OutPay FROM GoMast WHERE Gono = '0002'"_s).toDouble());
+    if (action == Action::Post) {
+        ds.edit();
+        ds.setValue(u"Name"_s, u"이쪽자리"_s);
+        ds.post();
+        QCOMPARE(t.db.scalar(u"SELECT Name FROM GoMast WHERE Gono = '0002'"_s).toString(), u"이쪽자리"_s);
+    } else {
+        ds.remove();
+        QVERIFY(t.db.scalar(u"SELECT Name FROM GoMast WHERE Gono = '0002'"_s).isNull());
+    }
+}
+
+// A number changed on another desk: this desk's post is refused, and the
+// detail rows follow the row read again.
+void TestDataset::otherDeskChangeReachesDetails()
+{
+    TestDb t;
+    addMembers(t);
+    t.insert(u"Visit"_s, { u"Gono"_s, u"InDate"_s }, { u"0002"_s, u"2024-01-02"_s });
+    OtherDesk other(t);
+    Dataset master(t.db, u"GoMast"_s);
+    master.setIndexName(u"IGono"_s);
+    Dataset visits(t.db, u"Visit"_s);
+    visits.setIndexName(u"IGono_InDate"_s);
+    visits.setMaster(&master, { u"Gono"_s }, { u"Gono"_s });
+    master.open();
+    visits.open();
+    QVERIFY(master.findKey({ u"0002"_s }));
+    QCOMPARE(visits.recordCount(), 1);
+
+    {
+        Transaction tx(other.db);
+        other.db.exec(u"UPDATE Visit SET Gono = '0099' WHERE Gono = '0002'"_s);
+        other.db.exec(u"UPDATE GoMast SET Gono = '0099' WHERE Gono = '0002'"_s);
+        tx.commit();
+    }
+    master.edit();
+    master.setValue(u"Name"_s, u"이쪽자리"_s);
+    QVERIFY_THROWS_EXCEPTION(DbError, master.post());
+    QCOMPARE(master.asString(u"Gono"_s), u"0099"_s);
+    QCOMPARE(master.asString(u"Name"_s), u"alice"_s);
+    QCOMPARE(visits.recordCount(), 1);
+    QCOMPARE(visits.asString(u"Gono"_s), u"0099"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCursor>
+#include <QUuid>
 #include <QtTest>
 
 #include <memory>
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void lunarBirthDay();
     void enterFromEmailMovesOn();
     void newMemberByUnsafeNumber();
+    void otherDeskChangedMember_data();
+    void otherDeskChangedMember();
 
 private:
     void setReadEnd(int width);
@@ -1118,6 +1121,60 @@ void TestGoInput::newMemberByUnsafeNumber()
     QCOMPARE(m_prompter->shown().size(), 1);
     QCOMPARE(m_prompter->shown().at(0).kind, MsgKind::Warning);
     QVERIFY(m_prompter->shown().at(0).text.startsWith(u"회원번호에 쓸 수 없는 문자가 있습니다."_s));
+}
+
+// --- Two desks ------------------------------------------------------------------
+
+void TestGoInput::otherDeskChangedMember_data()
+{
+    QTest::addColumn<QString>("otherDesk"); // what the other desk stores meanwhile
+    QTest::addColumn<QString>("gono"); // the member's number afterwards
+    QTest::addColumn<QString>("name"); // the member's name afterwards
+
+    QTest::newRow("name and phone")
+        << u"UPDATE GoMast SET Name = '다른자리', Tel1 = '010-9' WHERE Gono = '0001'"_s << u"0001"_s
+        << u"다른자리"_s;
+    QTest::newRow("number") << u"UPDATE GoMast SET Gono = '0009' WHERE Gono = '0001'"_s << u"0009"_s
+                            << u"원래"_s;
+}
+
+// The window is open on a member while another desk stores a change of it:
+// OK is refused with the message, the window shows the member as stored now,
+// and the next OK stores this desk's change over it without undoing the other's.
+void TestGoInput::otherDeskChangedMember()
+{
+    QFETCH(QString, otherDesk);
+    QFETCH(QString, gono);
+    QFETCH(QString, name);
+    addMember(u"0001"_s, u"원래"_s, { { u"Tel1"_s, u"010-0"_s } });
+    auto w = openWindow(u"0001"_s);
+    QVERIFY(w);
+    {
+        Database other(u"desk-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        other.open(m_program->db.dataDir());
+        other.exec(otherDesk);
+    }
+    w->edtName->setText(u"이쪽자리"_s);
+    m_prompter->expect(Answer::Ok);
+    w->btnOk->click();
+    QVERIFY(w->isVisible());
+    QCOMPARE(m_prompter->shown().size(), 1);
+    QCOMPARE(m_prompter->shown().at(0).kind, MsgKind::Error);
+    QCOMPARE(m_prompter->shown().at(0).text,
+        u"다른 자리에서 이 자료를 먼저 고쳤습니다.\r\r바뀐 자료를 다시 읽었습니다. 확인한 뒤 다시 고쳐 주세요."_s);
+    const QSqlRecord stored = member(gono);
+    QCOMPARE(stored.value(u"Name"_s).toString(), name);
+    QCOMPARE(w->edtName->text(), name);
+    QCOMPARE(w->edtGono->text(), gono);
+    QCOMPARE(w->edtTel1->text(), stored.value(u"Tel1"_s).toString());
+
+    w->edtName->setText(u"이쪽자리"_s);
+    w->btnOk->click();
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    const QSqlRecord after = member(gono);
+    QCOMPARE(after.value(u"Name"_s).toString(), u"이쪽자리"_s);
+    QCOMPARE(after.value(u"Tel1"_s).toString(), stored.value(u"Tel1"_s).toString());
+    QCOMPARE(memberCount(), 1);
 }
 
 QTEST_MAIN(TestGoInput)

@@ -89,6 +89,7 @@ qint64 CashBook::Post(const AccountEntry& entry)
 qint64 CashBook::Save(const AccountEntry& entry, const BookProgress& progress)
 {
     Transaction t(m_db);
+    m_db.lockTable(QStringLiteral("Account"));
     const qint64 num = insert(entry);
     recomputeInside(progress);
     t.commit();
@@ -98,6 +99,7 @@ qint64 CashBook::Save(const AccountEntry& entry, const BookProgress& progress)
 bool CashBook::Update(const AccountEntry& e, const BookProgress& progress)
 {
     Transaction t(m_db);
+    m_db.lockTable(QStringLiteral("Account"));
     const int n
         = m_db.execAffected(QStringLiteral("UPDATE Account SET GDate = ?, GaejungCode = ?, GaejungName = ?, "
                                            "InOutText = ?, Inpay = ?, Outpay = ?, Janpay = 0 WHERE Num = ?"),
@@ -112,6 +114,7 @@ bool CashBook::Update(const AccountEntry& e, const BookProgress& progress)
 bool CashBook::Remove(qint64 num, const BookProgress& progress)
 {
     Transaction t(m_db);
+    m_db.lockTable(QStringLiteral("Account"));
     if (m_db.execAffected(QStringLiteral("DELETE FROM Account WHERE Num = ?"), { num }) == 0)
         return false;
     recomputeInside(progress);
@@ -154,6 +157,7 @@ bool CashBook::Recompute(const BookProgress& progress)
 {
     try {
         Transaction t(m_db);
+        m_db.lockTable(QStringLiteral("Account"));
         recomputeInside(progress);
         t.commit();
     } catch (const Stopped&) {
@@ -166,6 +170,7 @@ qint64 CashBook::DeletePeriod(
     const QString& from, const QString& to, const QDate& today, const BookProgress& progress)
 {
     Transaction t(m_db);
+    m_db.lockTable(QStringLiteral("Account"));
     const PeriodTotals sums = Totals(from, to);
     if (sums.count == 0)
         return 0;

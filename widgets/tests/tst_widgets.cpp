@@ -4,6 +4,7 @@
 #include "widgets/catalogwindow.h"
 #include "widgets/dateedit.h"
 #include "widgets/dbgrid.h"
+#include "widgets/deskrefresh.h"
 #include "widgets/entrydialog.h"
 #include "widgets/fieldlimit.h"
 #include "widgets/tests/testsupport.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -141,6 +143,7 @@ private Q_SLOTS:
     void fieldLimit_data();
     void fieldLimit();
     void entryFieldLimits();
+    void otherDesksReachWindow();
 
 private:
     std::unique_ptr<ScriptedPrompter> m_prompter;
@@ -657,6 +660,44 @@ void TestWidgets::gridFollowsDataset()
     t.ds.remove();
     QCOMPARE(grid.model()->rowCount(), 4);
     QCOMPARE(grid.currentIndex().row(), t.ds.recNo());
+}
+
+// Rows another desk stores reach an idle window's table, on activation and on
+// the timer's check, the current row staying current; never while a row is
+// being edited, and an unchanged database is not read again.
+void TestWidgets::otherDesksReachWindow()
+{
+    WeekTable t({ u"01"_s, u"02"_s });
+    t.ds.setIndexName(u"IWeekCode"_s);
+    QVERIFY(t.ds.findKey({ u"02"_s }));
+    QWidget window;
+    DeskRefresh refresh(&window, { &t.ds }, 3600000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy reads(&t.ds, &Dataset::rowsChanged);
+    QVERIFY(!refresh.check());
+    QCOMPARE(reads.count(), 0);
+
+    Database other(u"desk-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    other.open(t.program.db.dataDir());
+    other.exec(u"INSERT INTO Week (WeekCode, Week) VALUES ('00', '다른자리')"_s);
+    t.ds.edit();
+    QVERIFY(!refresh.check());
+    t.ds.cancel();
+    QVERIFY(refresh.check());
+    QCOMPARE(t.ds.recordCount(), 3);
+    QCOMPARE(t.ds.asString(u"WeekCode"_s), u"02"_s);
+    QCOMPARE(t.ds.recNo(), 2);
+    QVERIFY(!refresh.check());
+
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    other.exec(u"UPDATE Week SET Week = '고침' WHERE WeekCode = '02'"_s);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(t.ds.asString(u"Week"_s), u"고침"_s);
 }
 
 QTEST_MAIN(TestWidgets)

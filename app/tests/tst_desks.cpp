@@ -1,0 +1,249 @@
+// Several desks on one database at once: every desk is its own connection on
+// its own thread, started together, and the totals that two desks move at the
+// same moment must come out as if they had taken turns.
+
+#include "../../programs/tests/dbfixture.h"
+#include "attendance/checkin.h"
+#include "data/dm.h"
+#include "lockers/lockerservice.h"
+#include "members/memberservice.h"
+#include "programs/registration.h"
+#include "sales/salesservice.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <latch>
+#include <mutex>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kDay(2024, 6, 12);
+
+// Runs work(db, desk) for every desk at the same moment, each desk on its own
+// thread and connection; returns the errors the desks met.
+template <typename Work> QStringList onDesksAtOnce(const QString& dataDir, int desks, Work work)
+{
+    std::latch ready(desks);
+    std::mutex lock;
+    QStringList errors;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < desks; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                Database db(u"desk%1-"_s.arg(i) + QUuid::createUuid().toString(QUuid::WithoutBraces));
+                db.open(dataDir);
+                ready.arrive_and_wait();
+                work(db, i);
+            } catch (const std::exception& e) {
+                std::lock_guard guard(lock);
+                errors << QString::fromUtf8(e.what());
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    return errors;
+}
+
+QString dataDir(DbFixture& f)
+{
+    return f.dir.filePath(u"Data"_s);
+}
+
+} // namespace
+
+class TestDesks : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void couponUses_data();
+    void couponUses();
+    void registrationEditsAndSales();
+    void lockerRentals_data();
+    void lockerRentals();
+    void numberChangeWhileOpenElsewhere();
+};
+
+void TestDesks::couponUses_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("desks");
+    QTest::addColumn<bool>("repeatVisits");
+    QTest::addColumn<int>("admitted");
+
+    QTest::newRow("one use left, two desks") << 1 << 2 << true << 1;
+    QTest::newRow("three uses left, four desks") << 3 << 4 << true << 3;
+    QTest::newRow("none left") << 0 << 2 << true << 0;
+    QTest::newRow("one visit a day") << 5 << 2 << false << 1;
+}
+
+void TestDesks::couponUses()
+{
+    QFETCH(int, left);
+    QFETCH(int, desks);
+    QFETCH(bool, repeatVisits);
+    QFETCH(int, admitted);
+
+    DbFixture f;
+    f.member(u"100"_s, u"홍길동"_s, u"쿠폰회원"_s);
+    f.db.exec(u"INSERT INTO Setup (PrinterUse, BirthChk) VALUES (?, 0)"_s, { repeatVisits ? 1 : 0 });
+    // A few rounds: the desks meet at a different point each time.
+    for (int round = 0; round < 5; ++round) {
+        f.db.exec(u"DELETE FROM Visit"_s);
+        f.set(u"100"_s, u"Jancount"_s, left);
+        f.set(u"100"_s, u"Incount"_s, 0);
+        std::atomic<int> in { 0 };
+        const QStringList errors = onDesksAtOnce(dataDir(f), desks, [&](Database& db, int) {
+            const FixedClock clock(QDateTime(kDay, QTime(10, 0)));
+            if (CheckInService(db, clock).checkInCouponMember(u"100"_s).admitted)
+                ++in;
+        });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(in.load(), admitted);
+        QCOMPARE(f.get(u"100"_s, u"Jancount"_s).toInt(), left - admitted);
+        QCOMPARE(f.get(u"100"_s, u"Incount"_s).toInt(), admitted);
+        QCOMPARE(f.count(u"Visit"_s, u"100"_s), admitted);
+    }
+}
+
+// One desk edits a registration's amounts over and over, a second edits the
+// same registration, a third sells to the member: every difference lands.
+void TestDesks::registrationEditsAndSales()
+{
+    DbFixture f;
+    f.member(u"100"_s, u"홍길동"_s, u"기간회원"_s);
+    const FixedClock clock(QDateTime(kDay, QTime(10, 0)));
+    Registration r;
+    r.gono = u"100"_s;
+    r.name = u"홍길동"_s;
+    r.gdate = u"2024-06-01"_s;
+    r.startDate = u"2024-06-01"_s;
+    r.endDate = u"2024-08-31"_s;
+    r.outPay = 100000;
+    r.miPay = 0;
+    const qint64 no = RegistrationService(f.db, clock).save(r);
+
+    constexpr int Rounds = 15;
+    const QStringList errors = onDesksAtOnce(dataDir(f), 3, [&](Database& db, int desk) {
+        for (int i = 1; i <= Rounds; ++i) {
+            if (desk < 2) {
+                RegistrationService service(db, clock);
+                Registration edit = *service.load(no);
+                edit.outPay = 100000 + (desk + 1) * 1000 * i;
+                edit.miPay = edit.outPay / 10;
+                service.save(edit);
+            } else {
+                SaleDraft s;
+                s.gono = u"100"_s;
+                s.gdate = u"2024-06-12"_s;
+                s.chooseProduct(u"01"_s, u"음료"_s, 1500);
+                s.inPay = 1000;
+                SalesService(db, clock).postSale(s);
+            }
+        }
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+
+    auto sum = [&](const QString& sql) { return qRound64(f.db.scalar(sql).toDouble()); };
+    QCOMPARE(sum(u"SELECT COUNT(*) FROM Inout"_s), Rounds);
+    QCOMPARE(sum(u"SELECT OutPay FROM GoMast WHERE Gono = '100'"_s),
+        sum(u"SELECT Outpay FROM Registry WHERE No = %1"_s.arg(no)) + Rounds * 1500);
+    QCOMPARE(sum(u"SELECT MiPay FROM GoMast WHERE Gono = '100'"_s),
+        sum(u"SELECT MiPay FROM Registry WHERE No = %1"_s.arg(no)) + Rounds * 500);
+}
+
+void TestDesks::lockerRentals_data()
+{
+    QTest::addColumn<bool>("sameLocker");
+    QTest::addColumn<bool>("sameMember");
+    QTest::addColumn<int>("rented");
+
+    QTest::newRow("one locker, two members") << true << false << 1;
+    QTest::newRow("two lockers, one member") << false << true << 1;
+    QTest::newRow("two lockers, two members") << false << false << 2;
+}
+
+void TestDesks::lockerRentals()
+{
+    QFETCH(bool, sameLocker);
+    QFETCH(bool, sameMember);
+    QFETCH(int, rented);
+
+    DbFixture f;
+    const FixedClock clock(QDateTime(kDay, QTime(10, 0)));
+    for (const QString& gono : { u"100"_s, u"101"_s }) {
+        f.member(gono, u"홍길동"_s, u"기간회원"_s);
+        f.set(gono, u"Sex"_s, u"남"_s);
+    }
+    LockerService(f.db, LockerSide::Men, clock).fill();
+
+    std::atomic<int> refused { 0 };
+    const QStringList errors = onDesksAtOnce(dataDir(f), 2, [&](Database& db, int desk) {
+        Rental r;
+        r.racaNo = sameLocker ? 5 : 5 + desk;
+        r.gono = sameMember ? u"100"_s : u"10%1"_s.arg(desk);
+        r.start = u"2024-06-12"_s;
+        r.end = u"2024-07-11"_s;
+        r.pay = 30000;
+        try {
+            LockerService(db, LockerSide::Men, clock).rent(r);
+        } catch (const InputError&) {
+            ++refused;
+        }
+    });
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(refused.load(), 2 - rented);
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM Raca WHERE Status = 1"_s).toInt(), rented);
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM RacaUsed"_s).toInt(), rented);
+    // Every rented locker and its member name each other.
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM Raca R JOIN GoMast G ON G.Gono = R.Gono "
+                         "WHERE R.Status = 1 AND G.RacaNo = CAST(R.RacaNo AS TEXT)"_s)
+                 .toInt(),
+        rented);
+}
+
+// Desk B changes the number of a member desk A has open in its member window's
+// tables: desk A's next post on the member is refused, and its detail tables
+// follow the member read again.
+void TestDesks::numberChangeWhileOpenElsewhere()
+{
+    DbFixture f;
+    f.member(u"100"_s, u"홍길동"_s, u"기간회원"_s);
+    f.db.exec(u"INSERT INTO Visit (Gono, Name, InDate) VALUES ('100', '홍길동', '2024-06-01')"_s);
+    TDm deskA(f.db);
+    Dataset& gomast = *deskA.DbGomast;
+    gomast.setIndexName(u"IGono"_s);
+    QVERIFY(gomast.findKey({ u"100"_s }));
+    QCOMPARE(deskA.DbVisit->recordCount(), 1);
+
+    {
+        Database other(u"deskB-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        other.open(dataDir(f));
+        TDm deskB(other);
+        QCOMPARE(ChangeMemberNumber(deskB, u"100"_s, u"200"_s, QString()), GonoChange::Changed);
+    }
+
+    gomast.edit();
+    gomast.setValue(u"Name"_s, u"이순신"_s);
+    try {
+        gomast.post();
+        QFAIL("the other desk's number change went unnoticed");
+    } catch (const DbError& e) {
+        QCOMPARE(e.kind(), DbError::Kind::Conflict);
+    }
+    QCOMPARE(gomast.asString(u"Gono"_s), u"200"_s);
+    QCOMPARE(gomast.asString(u"Name"_s), u"홍길동"_s);
+    QCOMPARE(deskA.DbVisit->recordCount(), 1);
+    QCOMPARE(deskA.DbVisit->asString(u"Gono"_s), u"200"_s);
+    // Desk A's own number change of the old number finds nothing to change.
+    QCOMPARE(ChangeMemberNumber(deskA, u"100"_s, u"300"_s, QString()), GonoChange::UnknownOldNumber);
+    QCOMPARE(f.get(u"200"_s, u"Name"_s).toString(), u"홍길동"_s);
+    QCOMPARE(f.count(u"Visit"_s, u"200"_s), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDesks)
+#include "tst_desks.moc"
