@@ -89,6 +89,8 @@ private Q_SLOTS:
     void untouchedMemoKept_data();
     void untouchedMemoKept();
     void databaseErrorKeepsWindow();
+    void otherDeskChangedMember_data();
+    void otherDeskChangedMember();
     void junoDash();
     void junoExit_data();
     void junoExit();
@@ -108,8 +110,6 @@ private Q_SLOTS:
     void lunarBirthDay();
     void enterFromEmailMovesOn();
     void newMemberByUnsafeNumber();
-    void otherDeskChangedMember_data();
-    void otherDeskChangedMember();
 
 private:
     void setReadEnd(int width);
