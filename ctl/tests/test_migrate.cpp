@@ -2,6 +2,7 @@
 // and storage types, the next auto-increment numbers follow the source's, and
 // a target that holds rows is refused unless --replace is given.
 
+#include "../../data/tests/testdb.h"
 #include "ctl/demogen.h"
 #include "data/database.h"
 #include "data/schema.h"
@@ -18,29 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tempBase()
-{
-    QString base = qEnvironmentVariable("VIGORANT_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    QDir().mkpath(base);
-    return base;
-}
-
 QString connectionName()
 {
     return u"migrate-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-void createSchema(Database& db)
-{
-    Transaction tx(db);
-    for (const auto& t : Schema::tables()) {
-        db.createTable(t);
-        for (const auto& idx : t.indexes)
-            db.createIndex(t, idx);
-    }
-    tx.commit();
 }
 
 // Every table's rows in a fixed order, each value with its stored type.
@@ -98,7 +79,7 @@ private Q_SLOTS:
     void target();
 
 private:
-    QTemporaryDir m_home { tempBase() + u"/migrate-XXXXXX"_s };
+    QTemporaryDir m_home { testTempBase() + u"/migrate-XXXXXX"_s };
     QString m_source;
 };
 
@@ -170,7 +151,7 @@ void TestMigrate::target()
     QFETCH(bool, replace);
     QFETCH(bool, copied);
 
-    QTemporaryDir dir { tempBase() + u"/migrate-target-XXXXXX"_s };
+    QTemporaryDir dir { testTempBase() + u"/migrate-target-XXXXXX"_s };
     const QString target = dir.filePath(u"Data"_s);
     if (state != u"missing"_s) {
         QDir().mkpath(target);
