@@ -28,8 +28,8 @@ QString fit(const QString& field, const QString& text)
 // The member's name, read inside the unit of work; DbError when the member is gone.
 QString memberName(Database& db, const QString& gono)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Name FROM GoMast WHERE %1")
-                              .arg(Database::equalsIgnoringCase(QStringLiteral("Gono"))),
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT Name FROM GoMast WHERE %1").arg(db.equalsIgnoringCase(QStringLiteral("Gono"))),
         { gono });
     if (!Database::next(q))
         throw DbError(QStringLiteral("회원 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
@@ -49,7 +49,7 @@ void moveTotals(Database& db, const QString& gono, qint64 dOutPay, qint64 dMiPay
         sql += QStringLiteral(", LastDate = ?");
         params << lastDate;
     }
-    sql += QStringLiteral(" WHERE ") + Database::equalsIgnoringCase(QStringLiteral("Gono"));
+    sql += QStringLiteral(" WHERE ") + db.equalsIgnoringCase(QStringLiteral("Gono"));
     params << gono;
     if (db.execAffected(sql, params) < 1)
         throw DbError(QStringLiteral("회원 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
