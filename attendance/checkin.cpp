@@ -10,9 +10,9 @@ namespace {
 
 // The member-number condition in the form the member-number indexes answer
 // (member numbers are compared ignoring letter case).
-QString byGono()
+QString byGono(const Database& db)
 {
-    return Database::equalsIgnoringCase(QStringLiteral("Gono"));
+    return db.equalsIgnoringCase(QStringLiteral("Gono"));
 }
 
 const QString kMember = QStringLiteral(" 회원님");
@@ -43,7 +43,7 @@ bool readMember(Database& db, const QString& gono, Member& m)
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT Gono, Name, StartDate, EndDate, StartTime, EndTime, ExpireDate, RacaNo, "
                        "Sex, Cloth, Jancount FROM GoMast WHERE %1")
-            .arg(byGono()),
+            .arg(byGono(db)),
         { gono });
     if (!q.next())
         return false;
@@ -72,7 +72,7 @@ bool visitedToday(Database& db, const QString& gono, const QString& today)
 {
     if (repeatVisitsAllowed(db))
         return false;
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Visit WHERE %1 AND InDate = ?").arg(byGono()),
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Visit WHERE %1 AND InDate = ?").arg(byGono(db)),
                  { gono, today })
                .toLongLong()
         > 0;
@@ -89,12 +89,12 @@ bool blankTime(const QString& t)
 qint64 writeVisit(Database& db, const Member& m, const QDateTime& now)
 {
     const QDate day = now.date();
-    QSqlQuery q
-        = db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
-                                 "VALUES (?, ?, 1, ?, ?, ?, ?)"),
-            { m.gono, m.name, DateText(day), day.toString(QStringLiteral("yyyy-MM")),
-                now.time().toString(QStringLiteral("hh:mm:ss")), WeekdayName(day) });
-    return q.lastInsertId().toLongLong();
+    const qint64 insertedKey = db.insertReturningKey(QStringLiteral("Visit"),
+        QStringLiteral("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
+                       "VALUES (?, ?, 1, ?, ?, ?, ?)"),
+        { m.gono, m.name, DateText(day), day.toString(QStringLiteral("yyyy-MM")),
+            now.time().toString(QStringLiteral("hh:mm:ss")), WeekdayName(day) });
+    return insertedKey;
 }
 
 } // namespace
@@ -146,10 +146,9 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
     if (!inHours)
         return refuse(3, QStringLiteral("이용할 수 없는 시간입니다. "), VisitSound::NO4);
     const bool dayAllowed
-        = m_db.scalar(
-                  QStringLiteral("SELECT COUNT(*) FROM Registry WHERE %1 AND StartDate <= ? AND EndDate >= ? "
-                                 "AND Week LIKE ? ESCAPE '\\'")
-                      .arg(byGono()),
+        = m_db.scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM Registry WHERE %1 AND StartDate <= ? AND EndDate >= ? AND %2")
+                          .arg(byGono(m_db), m_db.containsCondition(QStringLiteral("Week"))),
                   { m.gono, today, today, Database::containsPattern(WeekdayName(day)) })
               .toLongLong()
         > 0;
@@ -175,7 +174,7 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
     }
     r.visitNo = writeVisit(m_db, m, now);
     m_db.exec(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, LastDate = ? WHERE %1")
-                  .arg(byGono()),
+                  .arg(byGono(m_db)),
         { today, m.gono });
     tx.commit();
     return r;
@@ -226,7 +225,7 @@ CheckInResult CheckInService::checkInCouponMember(const QString& gono)
         QStringLiteral(
             "UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, Jancount = COALESCE(Jancount, 0) - 1, "
             "LastDate = ? WHERE %1")
-            .arg(byGono()),
+            .arg(byGono(m_db)),
         { today, m.gono });
     r.jancount = m.jancount - 1;
     r.line1 = m.name + kMember + QStringLiteral(" 환영합니다.");

@@ -53,6 +53,7 @@ const QStringList TrackedTables = {
 };
 
 QSet<QString> g_created; // lower-case table names
+QString g_override; // vigorantctl --db
 QStringList g_upgradeSteps;
 
 bool isTracked(const QString& table)
@@ -192,6 +193,11 @@ ConnectionSpec ConnectionFromUrl(const QString& url)
     return ConnectionSpec::fromUrl(url);
 }
 
+void SetConnectionOverride(const QString& url)
+{
+    g_override = url;
+}
+
 QString GetAliasPath(const QString& aliasName)
 {
     QString path;
@@ -262,7 +268,9 @@ bool CreateTables(Database& db)
     // Open the database; a file we cannot use is left exactly as it is.
     ConnectionSpec spec = ConnectionSpec::sqlite(dataPath);
     try {
-        if (AliasNamesServer(MainAlias))
+        if (!g_override.isEmpty())
+            spec = ConnectionSpec::fromUrl(g_override);
+        else if (AliasNamesServer(MainAlias))
             spec = AliasConnection(MainAlias);
     } catch (const DbError& e) {
         ShowError(e.message());

@@ -31,6 +31,9 @@ bool AliasNamesServer(const QString& aliasName);
 ConnectionSpec AliasConnection(const QString& aliasName);
 // A `--db` value for vigorantctl: a postgres:// address (throws DbError).
 ConnectionSpec ConnectionFromUrl(const QString& url);
+// Makes CreateTables open this server instead of what the alias names
+// (vigorantctl --db); an empty address goes back to the alias.
+void SetConnectionOverride(const QString& url);
 
 // First start-up routine: returns false after showing a fatal message; on
 // true `db` is open on the data folder (or the server the alias names),

@@ -16,6 +16,7 @@
 #include <QSqlField>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
@@ -639,6 +640,28 @@ QString Database::boundServerSql(
         if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull())
             || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull()))
             return QStringLiteral("NULL");
+        // Numbers too are written as untyped literals ('12'): the server then
+        // takes them as the type their use asks for (a number bound to a text
+        // field compares as text), as it does with prepared parameters.
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (!std::isfinite(d))
+                return QStringLiteral("NULL");
+            return QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+        }
+        default:
+            break;
+        }
         QSqlField field(QString(), v.metaType());
         field.setValue(v);
         return driver->formatValue(field);

@@ -106,10 +106,11 @@ void PropagateMemberName(Database& db, const QString& gono, const QString& name)
 
 QList<PostcodeRow> FindPostcodes(Database& db, const QString& dongPart)
 {
-    QSqlQuery q
-        = db.exec(QStringLiteral("SELECT Zipcode, Sido, Gugun, Dong, Ri, iland, Bunji, abulk FROM Zipcode "
-                                 "WHERE Dong LIKE ? ESCAPE '\\' ORDER BY Num"),
-            { ContainsPattern(dongPart) });
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT Zipcode, Sido, Gugun, Dong, Ri, iland, Bunji, abulk FROM Zipcode WHERE %1 "
+                       "ORDER BY Num")
+            .arg(db.containsCondition(QStringLiteral("Dong"))),
+        { ContainsPattern(dongPart) });
     QList<PostcodeRow> rows;
     while (Database::next(q)) {
         PostcodeRow r;

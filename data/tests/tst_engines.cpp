@@ -73,8 +73,9 @@ void TestEngines::caseInsensitiveOrderAndSearch()
     QStringList order;
     for (ds.first(); !ds.eof(); ds.next())
         order << ds.value(u"Name"_s).toString();
-    // Bytewise on the ASCII-folded text, equal names by row key.
-    const QStringList expected { u"a%b"_s, u"ALAN"_s, u"alan"_s, u"Alice"_s, u"bob"_s, u"Zed"_s, u"_x"_s,
+    // Bytewise on the text with ASCII capitals folded to small letters ("_"
+    // comes before them), equal names by row key.
+    const QStringList expected { u"_x"_s, u"a%b"_s, u"ALAN"_s, u"alan"_s, u"Alice"_s, u"bob"_s, u"Zed"_s,
         u"Émile"_s, u"émile"_s, u"김Al"_s, u"김철수"_s, u"이영희"_s };
     QCOMPARE(order, expected);
 

@@ -1,5 +1,6 @@
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/tests/testdb.h"
 #include "members/customerservice.h"
 
 #include <QDir>
@@ -34,12 +35,8 @@ struct Fixture {
         QDir().mkpath(data);
         images = dir.filePath(u"Images"_s) + u'/';
         QDir().mkpath(images);
-        db.open(data);
-        for (const auto& t : Schema::tables()) {
-            db.createTable(t);
-            for (const auto& idx : t.indexes)
-                db.createIndex(t, idx);
-        }
+        db.open(testSpec(data)); // a schema of its own on the test server
+        createSchema(db);
     }
     ~Fixture() { db.close(); }
 

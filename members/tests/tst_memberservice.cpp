@@ -2,6 +2,7 @@
 #include "data/dm.h"
 #include "data/schema.h"
 #include "data/tests/damage.h"
+#include "data/tests/testdb.h"
 #include "members/membernumber.h"
 #include "members/memberservice.h"
 
@@ -39,12 +40,8 @@ struct Fixture {
         QDir().mkpath(data);
         images = dir.filePath(u"Images"_s) + u'/';
         QDir().mkpath(images);
-        db.open(data);
-        for (const auto& t : Schema::tables()) {
-            db.createTable(t);
-            for (const auto& idx : t.indexes)
-                db.createIndex(t, idx);
-        }
+        db.open(testSpec(data)); // a schema of its own on the test server
+        createSchema(db);
     }
     ~Fixture()
     {
@@ -243,6 +240,8 @@ void Tst_memberservice::nextNumberNoneLeft()
 // only looked free.
 void Tst_memberservice::nextNumberOnDamagedTable()
 {
+    if (testOnServer())
+        QSKIP("damage to the SQLite file");
     Fixture f;
     addManyMembers(f.db, 4000); // "00001".."04000"
     f.member(u"9"_s); // sorts last: the next number "00010" is taken
