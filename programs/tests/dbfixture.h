@@ -1,8 +1,10 @@
 #pragma once
-// A temporary data folder with every table, for the service tests.
+// A temporary data folder (or a schema on the test server) with every table,
+// for the service tests.
 
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/tests/testdb.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -26,12 +28,8 @@ struct DbFixture {
     {
         const QString data = dir.filePath(QStringLiteral("Data"));
         QDir().mkpath(data);
-        db.open(data);
-        for (const auto& t : Schema::tables()) {
-            db.createTable(t);
-            for (const auto& idx : t.indexes)
-                db.createIndex(t, idx);
-        }
+        db.open(testSpec(data)); // a schema of its own on the test server
+        createSchema(db);
     }
     ~DbFixture() { db.close(); }
 
