@@ -100,7 +100,7 @@ void TestEngines::caseInsensitiveOrderAndSearch()
     QCOMPARE(t.db.scalar(u"SELECT count(*) FROM GoMast WHERE %1"_s.arg(t.db.equalsIgnoringCase(u"Name"_s)),
                  { u"ÉMILE"_s })
                  .toInt(),
-        0);
+        1); // "Émile" only: É and é are no ASCII letters
 }
 
 void TestEngines::insertedKeysFollowGivenNumbers()
