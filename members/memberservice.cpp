@@ -23,21 +23,13 @@ int fieldSize(const QString& table, const QString& field)
     return f ? f->size : 0;
 }
 
-// Runs the statements as one unit, inside or outside the caller's transaction.
+// Runs the statements as one unit, inside or outside the caller's transaction
+// (a savepoint inside it).
 template <typename F> void asOneUnit(Database& db, F&& f)
 {
-    db.exec(QStringLiteral("SAVEPOINT member_update"));
-    try {
-        f();
-        db.exec(QStringLiteral("RELEASE member_update"));
-    } catch (...) {
-        try {
-            db.exec(QStringLiteral("ROLLBACK TO member_update"));
-            db.exec(QStringLiteral("RELEASE member_update"));
-        } catch (...) {
-        }
-        throw;
-    }
+    Transaction tx(db);
+    f();
+    tx.commit();
 }
 
 // Renames done for a number change, undone when the change fails.
