@@ -2,7 +2,10 @@
 // folder, each beside a reference made of the standard tools in the same
 // run: sqlite3 ".backup" plus "zip -6" for the backup, "unzip" plus sqlite3's
 // integrity check for the restore, sqlite3 running the same statements on a
-// copy for the rebuild and the deletion. Prints figures; asserts nothing.
+// copy for the rebuild and the deletion. Ours and the reference alternate
+// run by run, and the ratio is the median of the runs' own ratios, so that a
+// machine whose speed drifts (other work on it) weighs on both sides alike.
+// Prints figures; asserts nothing.
 
 #include "benchutil.h"
 
@@ -69,11 +72,38 @@ void ensureData(const QString& home, const DemoOptions& o)
           << db.rowCount(QStringLiteral("Visit")) << " visits" << Qt::endl;
 }
 
-void ratio(const QString& what, const Timing& ours, const Timing& reference)
+double ms(const QElapsedTimer& t)
 {
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+// Runs `ours` and `reference` in turn `runs` times (each after its `prepare`,
+// untimed) and prints both timings and the median of the per-run ratios.
+void compare(const QString& what, const QString& oursLabel, const QString& refLabel, int runs,
+    const std::function<void()>& prepare, const std::function<void()>& ours,
+    const std::function<void()>& reference)
+{
+    std::vector<double> a, b, ratios;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer t;
+        t.start();
+        ours();
+        a.push_back(ms(t));
+        t.restart();
+        reference();
+        b.push_back(ms(t));
+        ratios.push_back(b.back() > 0 ? a.back() / b.back() : 0);
+    }
+    printTiming(oursLabel, fromSamples(a));
+    printTiming(refLabel, fromSamples(b));
+    const Timing r = fromSamples(ratios);
     out() << what.leftJustified(46)
-          << QStringLiteral("%1x the reference (median)")
-                 .arg(reference.median > 0 ? ours.median / reference.median : 0, 0, 'f', 2)
+          << QStringLiteral("%1x the reference (median of the runs' ratios; %2 .. %3)")
+                 .arg(r.median, 0, 'f', 2)
+                 .arg(r.min, 0, 'f', 2)
+                 .arg(r.max, 0, 'f', 2)
           << Qt::endl;
 }
 
@@ -124,51 +154,52 @@ int main(int argc, char* argv[])
         // Backup.
         QString archive;
         int minute = 0;
-        const Timing backup = timeRuns(runs, [&] {
-            const BackupResult r = RunBackup(data, work.filePath(QStringLiteral("ours")),
-                QDateTime(QDate(2026, 1, 1), QTime(0, minute++)));
-            if (!r.ok)
-                out() << "  backup failed: " << r.message << Qt::endl;
-            archive = r.archive;
-        });
-        const Timing backupRef = timeRuns(runs, [&] {
-            const QString copy = work.filePath(QStringLiteral("ref.db"));
-            const QString refZip = work.filePath(QStringLiteral("ref.zip"));
-            QFile::remove(copy);
-            QFile::remove(refZip);
-            tool(sqlite3, { dbFile, QStringLiteral(".backup '%1'").arg(copy) });
-            tool(zip, { QStringLiteral("-6"), QStringLiteral("-j"), QStringLiteral("-q"), refZip, copy });
-        });
-        printTiming(QStringLiteral("backup (snapshot, zip, checks)"), backup);
-        printTiming(QStringLiteral("reference: sqlite3 .backup + zip -6"), backupRef);
-        ratio(QStringLiteral("backup"), backup, backupRef);
+        compare(
+            QStringLiteral("backup"), QStringLiteral("backup (snapshot, zip, checks)"),
+            QStringLiteral("reference: sqlite3 .backup + zip -6"), runs, nullptr,
+            [&] {
+                const BackupResult r = RunBackup(data, work.filePath(QStringLiteral("ours")),
+                    QDateTime(QDate(2026, 1, 1), QTime(0, minute++)));
+                if (!r.ok)
+                    out() << "  backup failed: " << r.message << Qt::endl;
+                archive = r.archive;
+            },
+            [&] {
+                const QString copy = work.filePath(QStringLiteral("ref.db"));
+                const QString refZip = work.filePath(QStringLiteral("ref.zip"));
+                QFile::remove(copy);
+                QFile::remove(refZip);
+                tool(sqlite3, { dbFile, QStringLiteral(".backup '%1'").arg(copy) });
+                tool(zip, { QStringLiteral("-6"), QStringLiteral("-j"), QStringLiteral("-q"), refZip, copy });
+            });
 
         // Restore of our archive (the safety copy is a backup, timed above).
-        const Timing restore = timeRuns(runs, [&] {
-            Restore job(data, archive);
-            if (!job.stage() || !job.swap()) {
-                out() << "  restore failed: " << job.detail() << Qt::endl;
-                return;
-            }
-            {
-                Database db(QStringLiteral("bench-restore"));
-                db.open(data);
-                TDm dm(db);
-            }
-            job.commit();
-        });
-        const Timing restoreRef = timeRuns(runs, [&] {
-            const QString to = work.filePath(QStringLiteral("unzipped"));
-            QDir(to).removeRecursively();
-            QDir().mkpath(to);
-            tool(unzip, { QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), to });
-            tool(sqlite3,
-                { QDir(to).filePath(QStringLiteral("vigorant.db")),
-                    QStringLiteral("PRAGMA integrity_check;") });
-        });
-        printTiming(QStringLiteral("restore (stage, checks, swap, reopen)"), restore);
-        printTiming(QStringLiteral("reference: unzip + sqlite3 integrity_check"), restoreRef);
-        ratio(QStringLiteral("restore"), restore, restoreRef);
+        compare(
+            QStringLiteral("restore"), QStringLiteral("restore (stage, checks, swap, reopen)"),
+            QStringLiteral("reference: unzip + sqlite3 integrity_check"), runs, nullptr,
+            [&] {
+                Restore job(data, archive);
+                if (!job.stage() || !job.swap()) {
+                    out() << "  restore failed: " << job.detail() << Qt::endl;
+                    return;
+                }
+                {
+                    Database db(QStringLiteral("bench-restore"));
+                    db.open(data);
+                    TDm dm(db);
+                }
+                job.commit();
+            },
+            [&] {
+                const QString to = work.filePath(QStringLiteral("unzipped"));
+                QDir(to).removeRecursively();
+                QDir().mkpath(to);
+                tool(
+                    unzip, { QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), to });
+                tool(sqlite3,
+                    { QDir(to).filePath(QStringLiteral("vigorant.db")),
+                        QStringLiteral("PRAGMA integrity_check;") });
+            });
 
         // Rebuild on copies.
         QStringList statements;
@@ -177,24 +208,22 @@ int main(int argc, char* argv[])
         statements << QStringLiteral("VACUUM;") << QStringLiteral("PRAGMA integrity_check;");
         const QString ourCopy = work.filePath(QStringLiteral("rebuild-ours"));
         const QString refCopy = work.filePath(QStringLiteral("rebuild-ref"));
-        std::vector<double> ours, ref;
-        for (int i = 0; i < runs; ++i) {
+        auto copies = [&] {
             copyFolder(data, ourCopy);
             copyFolder(data, refCopy);
-            QElapsedTimer t;
-            t.start();
-            const RebuildResult a = RebuildAllIndexes(ourCopy);
-            const RebuildResult b = a.ok ? CompactAndCheck(ourCopy) : a;
-            ours.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-            if (!b.ok)
-                out() << "  rebuild failed: " << b.message << Qt::endl;
-            t.restart();
-            tool(sqlite3, { Database::fileIn(refCopy), statements.join(QLatin1Char(' ')) });
-            ref.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        }
-        printTiming(QStringLiteral("rebuild (22 reindexes, vacuum, check)"), fromSamples(ours));
-        printTiming(QStringLiteral("reference: sqlite3, same SQL, on a copy"), fromSamples(ref));
-        ratio(QStringLiteral("rebuild"), fromSamples(ours), fromSamples(ref));
+        };
+        compare(
+            QStringLiteral("rebuild"), QStringLiteral("rebuild (22 reindexes, vacuum, check)"),
+            QStringLiteral("reference: sqlite3, same SQL, on a copy"), runs, copies,
+            [&] {
+                const RebuildResult a = RebuildAllIndexes(ourCopy);
+                const RebuildResult b = a.ok ? CompactAndCheck(ourCopy) : a;
+                if (!b.ok)
+                    out() << "  rebuild failed: " << b.message << Qt::endl;
+            },
+            [&] {
+                tool(sqlite3, { Database::fileIn(refCopy), statements.join(QLatin1Char(' ')) });
+            });
 
         // A year's visits deleted, on copies.
         const ClearDataCommand* visits = FindClearDataCommand(QStringLiteral("menuClearVisit"));
@@ -208,33 +237,24 @@ int main(int argc, char* argv[])
         const QString year = QString::number(last.left(4).toInt() - 1);
         const QString s = year + QStringLiteral("-01-01");
         const QString e = year + QStringLiteral("-12-31");
-        ours.clear();
-        ref.clear();
         qint64 deleted = 0;
-        for (int i = 0; i < runs; ++i) {
-            copyFolder(data, ourCopy);
-            copyFolder(data, refCopy);
-            QElapsedTimer t;
-            t.start();
-            {
+        compare(
+            QStringLiteral("visit deletion"), QStringLiteral("a year's visits deleted"),
+            QStringLiteral("reference: sqlite3, same DELETE, on a copy"), runs, copies,
+            [&] {
                 Database db(QStringLiteral("bench-clear"));
                 db.open(ourCopy);
                 deleted = RunClearData(db, *visits, s, e);
-            }
-            ours.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            tool(sqlite3,
-                { Database::fileIn(refCopy),
-                    QStringLiteral(
-                        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; DELETE FROM visit WHERE "
-                        "( Indate >= '%1') AND( Indate <= '%2');")
-                        .arg(s, e) });
-            ref.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        }
+            },
+            [&] {
+                tool(sqlite3,
+                    { Database::fileIn(refCopy),
+                        QStringLiteral(
+                            "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; DELETE FROM visit WHERE "
+                            "( Indate >= '%1') AND( Indate <= '%2');")
+                            .arg(s, e) });
+            });
         out() << "year " << s.left(4) << ": " << deleted << " visits" << Qt::endl;
-        printTiming(QStringLiteral("a year's visits deleted"), fromSamples(ours));
-        printTiming(QStringLiteral("reference: sqlite3, same DELETE, on a copy"), fromSamples(ref));
-        ratio(QStringLiteral("visit deletion"), fromSamples(ours), fromSamples(ref));
     } catch (const DbError& e) {
         out() << "error: " << e.message() << Qt::endl;
         return 1;

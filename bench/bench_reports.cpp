@@ -4,10 +4,13 @@
 //   the sqlite3 tool running the same statement with the same values (601:
 //   its ten statements), output to /dev/null;
 // - vigorantctl report --format csv against sqlite3 -csv (with VIGORANTCTL);
-// - recomputing 100,000 cash-book balances against one running-sum UPDATE
-//   with a window function in sqlite3;
+// - recomputing the demo's 100,000 cash-book balances against one running-sum
+//   UPDATE with a window function in sqlite3;
 // - report 101 written as a PDF, pages per second.
-// Prints figures; asserts nothing. Needs the sqlite3 tool on the PATH.
+// Each figure is given as elapsed time and as processor time (ours in this
+// process, the tool's as a child process): on a shared machine the processor
+// time is the steadier of the two. Prints figures; asserts nothing. Needs the
+// sqlite3 tool on the PATH.
 
 #include "benchutil.h"
 
@@ -26,6 +29,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -47,24 +53,80 @@ QString literalSql(QString sql, const QVariantMap& params)
     return sql;
 }
 
-double runSqlite(const QString& file, const QString& script, const QStringList& extra = {})
+// Elapsed and processor milliseconds of one run.
+struct Took {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double msOf(const timeval& t)
+{
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+}
+
+double ownCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double childCpuMs()
+{
+    rusage u {};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return msOf(u.ru_utime) + msOf(u.ru_stime);
+}
+
+// Runs `work` in this process.
+Took inProcess(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    const double cpu = ownCpuMs();
+    t.start();
+    work();
+    return { double(t.nsecsElapsed()) / 1e6, ownCpuMs() - cpu };
+}
+
+// Runs a program with `input` on its standard input, output to /dev/null.
+Took runProgram(const QString& program, const QStringList& args, const QByteArray& input = {})
 {
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
+    const double cpu = childCpuMs();
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral("sqlite3"), extra + QStringList { file });
-    p.write(script.toUtf8());
+    p.start(program, args);
+    if (!input.isEmpty())
+        p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(-1);
-    return double(t.nsecsElapsed()) / 1e6;
+    return { double(t.nsecsElapsed()) / 1e6, childCpuMs() - cpu };
 }
 
-double median3(const std::function<double()>& f)
+Took runSqlite(const QString& file, const QString& script, const QStringList& extra = {})
 {
-    std::vector<double> v { f(), f(), f() };
-    std::sort(v.begin(), v.end());
-    return v[1];
+    return runProgram(QStringLiteral("sqlite3"), extra + QStringList { file }, script.toUtf8());
+}
+
+// The median of three runs, elapsed and processor time taken apart.
+Took median3(const std::function<Took()>& f)
+{
+    const Took a = f(), b = f(), c = f();
+    auto mid
+        = [](double x, double y, double z) { return std::max(std::min(x, y), std::min(std::max(x, y), z)); };
+    return { mid(a.wall, b.wall, c.wall), mid(a.cpu, b.cpu, c.cpu) };
+}
+
+QString against(const Took& ours, const Took& tool)
+{
+    return QStringLiteral("%1 / %2 ms (ratio %3)   cpu %4 / %5 ms (ratio %6)")
+        .arg(ours.wall, 7, 'f', 1)
+        .arg(tool.wall, 7, 'f', 1)
+        .arg(tool.wall > 0 ? ours.wall / tool.wall : 0, 4, 'f', 2)
+        .arg(ours.cpu, 7, 'f', 1)
+        .arg(tool.cpu, 7, 'f', 1)
+        .arg(tool.cpu > 0 ? ours.cpu / tool.cpu : 0, 4, 'f', 2);
 }
 
 } // namespace
@@ -92,6 +154,7 @@ int main(int argc, char** argv)
     o.visits = members * 30;
     o.registrations = members * 3;
     o.sales = members * 5;
+    o.cashBook = 100000;
     o.endDate = QDate(2026, 6, 30);
     out() << "generating " << members << " members ..." << Qt::endl;
     const DemoResult demo = GenerateDemoData(db, o);
@@ -99,8 +162,11 @@ int main(int argc, char** argv)
     const QString file = Database::fileIn(db.dataDir());
     const QString from = QStringLiteral("2025-07-01"), to = QStringLiteral("2026-06-30");
 
-    out() << Qt::endl << "report over one year: OpenReport to row count vs sqlite3 (median of 3)" << Qt::endl;
+    out() << Qt::endl
+          << "report over one year: OpenReport to row count vs sqlite3, ours / tool (median of 3)"
+          << Qt::endl;
     Query q(db);
+    QString dailyScript; // report 601: its ten statements
     for (const ReportStatement& s : ReportStatements()) {
         ReportRequest r;
         r.code = s.code;
@@ -110,12 +176,12 @@ int main(int argc, char** argv)
         r.days = 7;
         r.programCode = QStringLiteral("0001");
         int rows = 0;
-        const double ours = median3([&] {
-            QElapsedTimer t;
-            t.start();
-            OpenReport(db, q, r);
-            rows = q.rowCount();
-            return double(t.nsecsElapsed()) / 1e6;
+        const Took ours = median3([&] {
+            q.close(); // as the report window leaves it when it closes
+            return inProcess([&] {
+                OpenReport(db, q, r);
+                rows = q.rowCount();
+            });
         });
         QString script;
         if (s.code == 601) {
@@ -127,82 +193,61 @@ int main(int argc, char** argv)
             all.last() = QStringLiteral("SELECT * FROM Temp ORDER BY Gdate");
             for (const QString& st : all)
                 script += literalSql(st, p) + QStringLiteral(";\n");
+            dailyScript = script;
         } else {
             const ReportQuery built = BuildReportQuery(r);
             script = literalSql(built.sql, built.params) + QStringLiteral(";\n");
         }
-        const double tool = median3([&] { return runSqlite(file, script); });
-        out() << QStringLiteral("  %1  rows %2").arg(s.code).arg(rows, 7).leftJustified(24)
-              << QStringLiteral("ours %1 ms  sqlite3 %2 ms  ratio %3")
-                     .arg(ours, 7, 'f', 1)
-                     .arg(tool, 7, 'f', 1)
-                     .arg(tool > 0 ? ours / tool : 0, 0, 'f', 2)
-              << Qt::endl;
+        const Took tool = median3([&] { return runSqlite(file, script); });
+        out() << QStringLiteral("  %1  rows %2").arg(s.code).arg(rows, 7).leftJustified(22)
+              << against(ours, tool) << Qt::endl;
     }
 
     const QString ctl = qEnvironmentVariable("VIGORANTCTL");
     if (!ctl.isEmpty()) {
-        out() << Qt::endl << "vigorantctl report --format csv vs sqlite3 -csv (median of 3)" << Qt::endl;
-        for (int code : { 101, 302, 401, 601 }) {
+        out() << Qt::endl
+              << "vigorantctl report --format csv vs sqlite3 -csv, ours / tool (median of 3)" << Qt::endl;
+        for (int code : { 101, 202, 302, 401, 601 }) {
             QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("report"),
                 QString::number(code), QStringLiteral("--format"), QStringLiteral("csv"),
                 QStringLiteral("--today"), QStringLiteral("2026-06-30") };
             if (code != 101)
                 args << QStringLiteral("--from") << from << QStringLiteral("--to") << to;
-            const double ours = median3([&] {
-                QProcess p;
-                p.setStandardOutputFile(QProcess::nullDevice());
-                QElapsedTimer t;
-                t.start();
-                p.start(ctl, args);
-                p.waitForFinished(-1);
-                return double(t.nsecsElapsed()) / 1e6;
-            });
+            const Took ours = median3([&] { return runProgram(ctl, args); });
             ReportRequest r;
             r.code = code;
             r.startDate = from;
             r.endDate = to;
             const ReportQuery built = BuildReportQuery(r);
-            const QString script = code == 601 ? QStringLiteral("SELECT * FROM Temp;\n")
-                                               : literalSql(built.sql, built.params) + QStringLiteral(";\n");
-            const double tool = median3([&] {
+            const QString script
+                = code == 601 ? dailyScript : literalSql(built.sql, built.params) + QStringLiteral(";\n");
+            const Took tool = median3([&] {
                 return runSqlite(file, script, { QStringLiteral("-csv"), QStringLiteral("-header") });
             });
-            out() << QStringLiteral("  %1").arg(code).leftJustified(24)
-                  << QStringLiteral("vigorantctl %1 ms  sqlite3 -csv %2 ms  ratio %3")
-                         .arg(ours, 7, 'f', 1)
-                         .arg(tool, 7, 'f', 1)
-                         .arg(tool > 0 ? ours / tool : 0, 0, 'f', 2)
-                  << Qt::endl;
+            out() << QStringLiteral("  %1").arg(code).leftJustified(22) << against(ours, tool) << Qt::endl;
         }
     }
 
-    out() << Qt::endl << "cash book: recompute 100,000 balances" << Qt::endl;
-    db.exec(QStringLiteral("DELETE FROM Account"));
-    db.exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-        "INSERT INTO Account (GDate, GaejungCode, GaejungName, InOutText, Inpay, Outpay, Janpay) "
-        "SELECT date('2020-01-01', '+' || (abs(random()) % 2000) || ' days'), '0001', '회비', "
-        "'내역', (abs(random()) % 100) * 1000, (abs(random()) % 90) * 1000, 0 FROM n"));
+    const qint64 entries = db.rowCount(QStringLiteral("Account"));
+    out() << Qt::endl
+          << "cash book: recompute the demo's " << entries << " balances vs one window UPDATE" << Qt::endl;
     CashBook book(db);
-    const double recompute = median3([&] {
+    const Took recompute = median3([&] {
         db.exec(QStringLiteral("UPDATE Account SET Janpay = 0"));
-        QElapsedTimer t;
-        t.start();
-        book.Recompute();
-        return double(t.nsecsElapsed()) / 1e6;
+        return inProcess([&] { book.Recompute(); });
     });
     const QString window = QStringLiteral(
         "UPDATE Account SET Janpay = 0;\n"
         "BEGIN; WITH w AS (SELECT Num, SUM(COALESCE(Inpay, 0) - COALESCE(Outpay, 0)) OVER (ORDER BY GDate, "
         "Num) AS s "
         "FROM Account) UPDATE Account SET Janpay = w.s FROM w WHERE w.Num = Account.Num; COMMIT;\n");
-    const double tool = median3([&] { return runSqlite(file, window); });
-    out() << QStringLiteral("  Recompute %1 ms  sqlite3 window UPDATE (with a reset) %2 ms  ratio %3")
-                 .arg(recompute, 0, 'f', 1)
-                 .arg(tool, 0, 'f', 1)
-                 .arg(tool > 0 ? recompute / tool : 0, 0, 'f', 2)
-          << Qt::endl;
+    const Took tool = median3([&] { return runSqlite(file, window); });
+    out() << QStringLiteral("  Recompute vs sqlite3 (reset and window UPDATE)").leftJustified(22) << "  "
+          << against(recompute, tool) << Qt::endl;
+    if (book.List(QStringLiteral("0000-00-00"), QStringLiteral("9999-12-31")).back().balance
+        != db.scalar(QStringLiteral("SELECT SUM(COALESCE(Inpay, 0) - COALESCE(Outpay, 0)) FROM Account"))
+               .toLongLong())
+        out() << "  the last balance is not the sum of the book!" << Qt::endl;
 
     out() << Qt::endl << "report 101 to PDF" << Qt::endl;
     ReportRequest r101;

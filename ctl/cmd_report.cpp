@@ -117,24 +117,23 @@ int cmdReport(const QStringList& args)
         return 1;
     QTextStream err(stderr);
     try {
-        Query query(db);
-        OpenReport(db, query, request);
-        const ReportTable table = ReportTableOf(query, *statement);
+        // Rows go from the engine to the file as they are read.
+        const std::unique_ptr<ReportRows> rows = OpenReportRows(db, request);
+        ReportStreamRows source(*rows, *statement);
         if (!out.isEmpty()) {
             QString error;
-            if (!WriteExport(table, format, out, &error)) {
+            if (!WriteExport(source, format, out, &error)) {
                 err << error << '\n';
                 return 1;
             }
             return 0;
         }
         QFile stdoutFile;
-        if (!stdoutFile.open(stdout, QIODevice::WriteOnly)) {
+        if (!stdoutFile.open(stdout, QIODevice::WriteOnly) || !WriteExport(source, format, stdoutFile)
+            || !stdoutFile.flush()) {
             err << "report: cannot write to standard output\n";
             return 1;
         }
-        stdoutFile.write(ExportBytes(table, format));
-        stdoutFile.flush();
     } catch (const ReportError& e) {
         return usage(e.message());
     } catch (const DbError& e) {

@@ -26,9 +26,11 @@ namespace {
 int demoUsage(QTextStream& err)
 {
     err << "usage: vigorantctl [--home DIR] demo-data [--members N] [--visits N] [--registrations N]\n"
-           "                   [--sales N] [--seed S] [--years Y] [--end-date YYYY-MM-DD] [--force]\n"
-           "  defaults: 300 members, 20000 visits, 900 registrations, 1500 sales rows, seed 1,\n"
-           "  3 years ending today. A folder whose demo tables hold any rows is refused;\n"
+           "                   [--sales N] [--cash-book N] [--seed S] [--years Y] [--end-date YYYY-MM-DD]\n"
+           "                   [--force]\n"
+           "  defaults: 300 members, 20000 visits, 900 registrations, 1500 sales rows,\n"
+           "  100000 cash-book entries (with the chart of accounts), seed 1, 3 years ending today.\n"
+           "  A folder whose demo tables hold any rows is refused;\n"
            "  --force replaces them (the other tables are kept).\n";
     return 2;
 }
@@ -161,6 +163,8 @@ int cmdDemoData(const QStringList& args)
             o.registrations = v.toLongLong(&ok);
         else if (a == QLatin1String("--sales"))
             o.sales = v.toLongLong(&ok);
+        else if (a == QLatin1String("--cash-book"))
+            o.cashBook = v.toLongLong(&ok);
         else if (a == QLatin1String("--seed"))
             o.seed = v.toULongLong(&ok);
         else if (a == QLatin1String("--years")) {

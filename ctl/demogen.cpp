@@ -284,7 +284,27 @@ const AccountDef Accounts[] = {
     {"0004", u"라카대여료", true}, {"0005", u"기타수입", true},   {"0006", u"급여", false},
     {"0007", u"임대료", false},    {"0008", u"전기요금", false},  {"0009", u"수도요금", false},
     {"0010", u"소모품비", false},  {"0011", u"수리비", false},    {"0012", u"광고선전비", false},
+    {"0013", u"복리후생비", false}, {"0014", u"세탁비", false},    {"0015", u"통신비", false},
+    {"0016", u"운반비", false},
 };
+// The desk's small everyday entries that top the cash book up: account (index
+// into Accounts), text, and the amount range in thousands of won.
+struct PettyDef {
+    int account;
+    const char16_t* text;
+    int low, high;
+    int weight;
+};
+const PettyDef PettyEntries[] = {
+    {1, u"음료 판매", 1, 6, 30},        {1, u"단백질 보충제 판매", 30, 90, 6}, {1, u"운동복 판매", 20, 60, 4},
+    {4, u"수건 대여료", 1, 3, 20},      {4, u"운동복 대여료", 1, 5, 14},      {4, u"PT 개인레슨비", 50, 80, 8},
+    {4, u"GX 특강 수강료", 10, 30, 5},  {4, u"주차권 판매", 1, 5, 6},          {9, u"화장지 구입", 10, 40, 6},
+    {9, u"사무용품 구입", 5, 30, 5},    {9, u"샴푸 및 바디워시 구입", 20, 80, 5}, {9, u"정수기 필터 교체", 30, 60, 1},
+    {12, u"직원 식대", 8, 40, 8},       {12, u"간식 구입", 5, 20, 4},         {13, u"수건 세탁비", 20, 70, 5},
+    {13, u"운동복 세탁비", 20, 60, 3},  {14, u"인터넷 요금", 30, 50, 1},      {14, u"전화 요금", 20, 40, 1},
+    {15, u"택배비", 4, 12, 4},          {15, u"퀵서비스 요금", 10, 30, 2},    {0, u"회비 현금 수납", 50, 150, 6},
+};
+
 
 const int TrainerCount = 8;
 const int LockersPerSide = 1620;
@@ -605,6 +625,7 @@ private:
     void makeTickets();
     void makeLockers();
     void makeAccounts();
+    void addPettyEntries(Rng& r);
     void summarise();
     void writeAll();
 
@@ -1106,6 +1127,42 @@ void Generator::makeAccounts()
         if (r.chance(2))
             m_account.push_back({d, 10, QStringLiteral("운동기구 수리"), 0, r.range(10, 80) * 10000.0});
     }
+    addPettyEntries(r);
+}
+
+// Tops the book up to the asked number of rows with small entries spread over
+// the days (more on busy days), each day's after its own entries.
+void Generator::addPettyEntries(Rng& r)
+{
+    const qint64 extra = m_o.cashBook - static_cast<qint64>(m_account.size());
+    if (extra <= 0 || m_days <= 0)
+        return;
+    // Half of the rows evenly, the rest by the weekday (quieter weekends).
+    std::vector<quint64> reach(static_cast<std::size_t>(m_days));  // cumulative day weights
+    quint64 sum = 0;
+    for (int d = 0; d < m_days; ++d)
+        reach[d] = sum += m_weekday[d] == 0 ? 2 : m_weekday[d] == 6 ? 3 : 4;  // 0 = Sunday
+    const std::vector<int> kindWeights = weightsOf(PettyEntries);
+    const qint64 even = extra / 2 / m_days;
+    std::vector<int> perDay(static_cast<std::size_t>(m_days), static_cast<int>(even));
+    for (qint64 i = even * m_days; i < extra; ++i)
+        ++perDay[std::upper_bound(reach.begin(), reach.end(), r.below(sum)) - reach.begin()];
+    std::vector<AccountRow> all;
+    all.reserve(static_cast<std::size_t>(m_o.cashBook));
+    std::size_t next = 0;
+    for (int d = 0; d < m_days; ++d) {
+        while (next < m_account.size() && m_account[next].day == d)
+            all.push_back(std::move(m_account[next++]));
+        for (int i = 0; i < perDay[d]; ++i) {
+            const PettyDef& p = PettyEntries[r.weighted(kindWeights)];
+            const double amount = r.range(p.low, p.high) * 1000.0;
+            const bool income = Accounts[p.account].income;
+            all.push_back({d, p.account, S(p.text), income ? amount : 0, income ? 0 : amount});
+        }
+    }
+    while (next < m_account.size())
+        all.push_back(std::move(m_account[next++]));
+    m_account = std::move(all);
 }
 
 void Generator::writeAll()
@@ -1420,6 +1477,8 @@ void DemoCheckOptions(const DemoOptions& o)
         throw std::invalid_argument("too many members");
     if (o.years < 1)
         throw std::invalid_argument("years must be at least 1");
+    if (o.cashBook < 0 || o.cashBook > 10000000)
+        throw std::invalid_argument("cash-book entries must be 0 to 10000000");
 }
 
 qint64 DemoResult::totalRows() const

@@ -19,6 +19,10 @@ struct DemoOptions {
     qint64 visits = 20000;
     qint64 registrations = 900;
     qint64 sales = 1500;  // rows of the sales ledger (Inout): sales and payments
+    // Cash-book entries: the day's takings and the fixed costs, topped up with
+    // the desk's petty receipts and expenses to this many rows (fewer asked
+    // than the day entries need: the day entries only).
+    qint64 cashBook = 100000;
     quint64 seed = 1;
     int years = 3;
     QDate endDate;  // last day of the generated period; invalid = today

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <array>
 
 namespace {
@@ -397,6 +398,19 @@ std::optional<ReportQuery> BuildMailingQuery(const ReportRequest& request)
     q.sql = QString::fromUtf8(MemberMailingColumns) + own
         + conditionText(*s, request, QStringLiteral("AND"), q.params) + QStringLiteral("\nORDER BY Post1");
     return q;
+}
+
+ReportRows::ReportRows(const Database& db, const ReportQuery& query)
+    : m_query(db.execNamed(query.sql, query.params))
+{
+    const QSqlRecord record = m_query.record();
+    for (int i = 0; i < record.count(); ++i)
+        m_columns << record.fieldName(i);
+}
+
+bool ReportRows::next()
+{
+    return Database::next(m_query);
 }
 
 QStringList DailyRevenueStatements()

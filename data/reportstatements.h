@@ -98,6 +98,22 @@ ReportQuery BuildReportQuery(const ReportRequest& request);
 // nothing for a report without one.
 std::optional<ReportQuery> BuildMailingQuery(const ReportRequest& request);
 
+// A report's result read one row at a time straight from the engine, for
+// writers that need not hold the whole result. Values are as the engine
+// gives them (null for an empty field); a row that cannot be read throws
+// DbError.
+class ReportRows {
+public:
+    ReportRows(const Database& db, const ReportQuery& query);
+    const QStringList& columnNames() const { return m_columns; }
+    bool next();
+    QVariant value(int column) const { return m_query.value(column); }
+
+private:
+    QSqlQuery m_query;
+    QStringList m_columns;
+};
+
 // Report 601's day totals for the period, into the day-total table of this
 // connection, in one transaction. Each connection has its own table, so two
 // desks running the report at the same time never see each other's days.

@@ -41,6 +41,13 @@ void run(sqlite3* db, const char* sql)
     }
 }
 
+// The checks read every page, some more than once: through a memory map
+// rather than a read() call per page. Best effort; a refusal only slows them.
+void mapForReading(sqlite3* db)
+{
+    sqlite3_exec(db, "PRAGMA mmap_size=2147418112", nullptr, nullptr, nullptr);
+}
+
 } // namespace
 
 void SnapshotDatabase(const QString& dataDir, const QString& target)
@@ -64,6 +71,9 @@ void SnapshotDatabase(const QString& dataDir, const QString& target)
     Handle copy;
     if (sqlite3_open_v2(targetPath.constData(), &copy.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw DbError(errorOf(copy.db));
+    // A work copy, checked and archived by the caller: it need not reach the
+    // disk itself (what is kept, the archive, is synced before it is named).
+    run(copy.db, "PRAGMA synchronous=OFF");
     {
         // One step copies every page under a single read transaction.
         sqlite3_backup* backup = sqlite3_backup_init(copy.db, "main", source.db, "main");
@@ -85,6 +95,7 @@ QString CheckDatabaseFile(const QString& file)
     Handle h;
     if (sqlite3_open_v2(path.constData(), &h.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return errorOf(h.db);
+    mapForReading(h.db);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(h.db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
         return errorOf(h.db);
@@ -108,6 +119,7 @@ QString CheckRestorableDatabase(const QString& file)
     Handle h;
     if (sqlite3_open_v2(uri.constData(), &h.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
         return errorOf(h.db);
+    mapForReading(h.db);
 
     // One column of every row of a statement with at most one text parameter.
     auto column = [&h](const char* sql, const QString& param, QStringList& out) -> QString {

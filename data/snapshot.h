@@ -9,8 +9,10 @@
 // replaced, owner-readable only). The copy is read in one read transaction, so
 // it holds exactly the commits made before it began, and it is a
 // self-contained file: nothing of it lives in companion files beside it.
-// Other connections go on reading and writing meanwhile. Throws DbError with
-// the engine's message; a missing database file is an error, never created.
+// Other connections go on reading and writing meanwhile. The copy is not
+// synced to disk (a work file: the caller keeps what it makes of it). Throws
+// DbError with the engine's message; a missing database file is an error,
+// never created.
 void SnapshotDatabase(const QString& dataDir, const QString& target);
 
 // The engine's integrity check of a database file: empty when the file is

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -372,6 +373,9 @@ BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, co
         return fail(QStringLiteral("백업 폴더에 파일을 만들 수 없습니다.\r%1\r%2")
                         .arg(native(targetDir), systemError()));
     temps.paths << tempArchive;
+    // Declared after the work files: every way out waits for the check
+    // before the files go.
+    std::future<QString> snapshotCheck;
 
     // Which files go in, and from where: the database from a snapshot.
     struct Entry {
@@ -402,10 +406,10 @@ BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, co
             } catch (const DbError& err) {
                 return fail(QStringLiteral("데이터베이스를 복사하지 못했습니다.\r%1").arg(err.message()));
             }
-            const QString problem = CheckDatabaseFile(snapshot);
-            if (!problem.isEmpty())
-                return fail(QStringLiteral("데이터베이스 검사에서 문제가 발견되어 백업하지 않았습니다.\r%1")
-                                .arg(problem));
+            // The engine's check of the snapshot runs beside the compression;
+            // its verdict is awaited before the archive is checked and named.
+            snapshotCheck
+                = std::async(std::launch::async, [snapshot] { return CheckDatabaseFile(snapshot); });
             e.source = snapshot;
             MaintenancePausePoint("backup-snapshot");
         }
@@ -454,6 +458,12 @@ BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, co
     state.report(100, 100);
     if (callbacks.saving)
         callbacks.saving();
+    if (snapshotCheck.valid()) {
+        const QString problem = snapshotCheck.get();
+        if (!problem.isEmpty())
+            return fail(QStringLiteral("데이터베이스 검사에서 문제가 발견되어 백업하지 않았습니다.\r%1")
+                            .arg(problem));
+    }
 
     // The library writes a new file and renames it over ours; keep it private.
     if (::chmod(QFile::encodeName(tempArchive).constData(), 0600) != 0)

@@ -1,10 +1,15 @@
 #include "reports/exportwriters.h"
 
+#include "data/displayformat.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -24,71 +29,145 @@ const Format formats[] = {
     { ExportFormat::Xlsx, "xlsx", "Microsoft Excel Workbook (*.xlsx)" },
 };
 
-bool isNumber(const ReportTable& t, int column, const QVariant& v)
-{
-    if (!t.columns[column].numeric || v.isNull())
-        return false;
-    bool ok = false;
-    v.toDouble(&ok);
-    return ok;
-}
+// Bytes for a device, handed over in large pieces; text is encoded as UTF-8
+// straight into the buffer.
+class Sink {
+public:
+    explicit Sink(QIODevice& device)
+        : m_device(device)
+    {
+        m_buffer.reserve(Chunk + 4096);
+    }
+    void add(const QByteArray& bytes)
+    {
+        m_buffer += bytes;
+        flushIfFull();
+    }
+    void add(QStringView text)
+    {
+        const qsizetype used = m_buffer.size();
+        m_buffer.resize(used + text.size() * 3);
+        char* end = m_encoder.appendToBuffer(m_buffer.data() + used, text);
+        m_buffer.resize(end - m_buffer.constData());
+        flushIfFull();
+    }
+    bool finish()
+    {
+        flush();
+        return m_ok;
+    }
 
-// The cell as the plain formats hold it.
-QString plainCell(const ReportTable& t, int row, int column)
-{
-    const QVariant& v = t.rows[row][column];
-    if (isNumber(t, column, v))
-        return PlainNumber(v);
-    return v.isNull() ? QString() : v.toString();
-}
+private:
+    static constexpr qsizetype Chunk = 1 << 16;
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= Chunk)
+            flush();
+    }
+    void flush()
+    {
+        if (m_ok && !m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
+            m_ok = false;
+        m_buffer.resize(0);
+    }
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    QStringEncoder m_encoder { QStringEncoder::Utf8 };
+    bool m_ok = true;
+};
 
-QByteArray textFile(const ReportTable& t)
+// One row of cells at a time, whatever the source.
+struct Cells {
+    ExportRows& rows;
+    std::vector<QVariant> values;
+
+    bool next() { return rows.next(values); }
+    int count() const { return int(rows.columns().size()); }
+    bool number(int c) const { return rows.isNumber(c, values[std::size_t(c)]); }
+    // The cell as the plain formats hold it.
+    QString plain(int c) const
+    {
+        const QVariant& v = values[std::size_t(c)];
+        if (number(c))
+            return PlainNumber(v);
+        if (v.typeId() == QMetaType::QString)
+            return *static_cast<const QString*>(v.constData());
+        return v.isNull() ? QString() : v.toString();
+    }
+    // The cell as the grid shows it.
+    QString shown(int c) const
+    {
+        const QVariant& v = values[std::size_t(c)];
+        if (v.isNull())
+            return {};
+        if (number(c))
+            return FormatNumber(v.toDouble(), rows.columns()[std::size_t(c)].format);
+        return v.toString();
+    }
+    bool right(int c) const { return rows.alignRight(c, values[std::size_t(c)]); }
+};
+
+// A txt cell: tabs and line breaks become blanks (a CRLF one blank) so the
+// row stays one line.
+void appendTextCell(QString& line, const QString& s)
 {
-    auto clean = [](QString s) {
-        s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        for (QChar& ch : s)
-            if (ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))
-                ch = QLatin1Char(' ');
-        return s;
+    const auto special = [](QChar ch) {
+        return ch == QLatin1Char('\t') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r');
     };
-    QString out;
-    QStringList cells;
-    for (const auto& col : t.columns)
-        cells << clean(col.caption);
-    out += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    for (int r = 0; r < int(t.rows.size()); ++r) {
-        cells.clear();
-        for (int c = 0; c < int(t.columns.size()); ++c)
-            cells << clean(plainCell(t, r, c));
-        out += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    if (std::none_of(s.cbegin(), s.cend(), special)) {
+        line += s;
+        return;
     }
-    return out.toUtf8();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar ch = s.at(i);
+        if (ch == QLatin1Char('\r') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        line += special(ch) ? QLatin1Char(' ') : ch;
+    }
 }
 
-QString csvCell(const QString& s)
+// A csv cell: quoted (quotes doubled) when it holds a comma, quote or line break.
+void appendCsvCell(QString& line, const QString& s)
 {
-    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n'))
-        && !s.contains(QLatin1Char('\r')))
-        return s;
-    QString q = s;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    const auto special = [](QChar ch) {
+        return ch == QLatin1Char(',') || ch == QLatin1Char('"') || ch == QLatin1Char('\n')
+            || ch == QLatin1Char('\r');
+    };
+    if (std::none_of(s.cbegin(), s.cend(), special)) {
+        line += s;
+        return;
+    }
+    line += QLatin1Char('"');
+    for (const QChar ch : s) {
+        if (ch == QLatin1Char('"'))
+            line += QLatin1Char('"');
+        line += ch;
+    }
+    line += QLatin1Char('"');
 }
 
-QByteArray csvFile(const ReportTable& t)
+// txt and csv: one line per row, the cells through `cell`, joined by `separator`.
+void delimited(
+    Cells& in, Sink& out, QChar separator, QStringView lineEnd, void (*cell)(QString&, const QString&))
 {
-    QString out;
-    QStringList cells;
-    for (const auto& col : t.columns)
-        cells << csvCell(col.caption);
-    out += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    for (int r = 0; r < int(t.rows.size()); ++r) {
-        cells.clear();
-        for (int c = 0; c < int(t.columns.size()); ++c)
-            cells << csvCell(plainCell(t, r, c));
-        out += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    QString line;
+    for (int c = 0; c < in.count(); ++c) {
+        if (c > 0)
+            line += separator;
+        cell(line, in.rows.columns()[std::size_t(c)].caption);
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    line += lineEnd;
+    out.add(line);
+    while (in.next()) {
+        line.resize(0); // keeps the capacity
+        for (int c = 0; c < in.count(); ++c) {
+            if (c > 0)
+                line += separator;
+            cell(line, in.plain(c));
+        }
+        line += lineEnd;
+        out.add(line);
+    }
 }
 
 QString html(const QString& s)
@@ -96,24 +175,26 @@ QString html(const QString& s)
     return s.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
-QByteArray htmlFile(const ReportTable& t, const QString& title)
+void htmlFile(Cells& in, Sink& out, const QString& title)
 {
-    QString out = QStringLiteral(
+    QString head = QStringLiteral(
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n</head>\n<body>\n"
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>")
-                      .arg(html(title));
-    for (const auto& col : t.columns)
-        out += QStringLiteral("<th>") + html(col.caption) + QStringLiteral("</th>");
-    out += QStringLiteral("</tr>\n");
-    for (int r = 0; r < int(t.rows.size()); ++r) {
-        out += QStringLiteral("<tr>");
-        for (int c = 0; c < int(t.columns.size()); ++c)
-            out += (t.columns[c].numeric ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>"))
-                + html(t.displayText(r, c)) + QStringLiteral("</td>");
-        out += QStringLiteral("</tr>\n");
+                       .arg(html(title));
+    for (const auto& col : in.rows.columns())
+        head += QStringLiteral("<th>") + html(col.caption) + QStringLiteral("</th>");
+    head += QStringLiteral("</tr>\n");
+    out.add(head);
+    QString line;
+    while (in.next()) {
+        line = QStringLiteral("<tr>");
+        for (int c = 0; c < in.count(); ++c)
+            line += (in.right(c) ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>"))
+                + html(in.shown(c)) + QStringLiteral("</td>");
+        line += QStringLiteral("</tr>\n");
+        out.add(line);
     }
-    out += QStringLiteral("</table>\n</body>\n</html>\n");
-    return out.toUtf8();
+    out.add(QByteArray("</table>\n</body>\n</html>\n"));
 }
 
 QByteArray rtfText(const QString& s)
@@ -142,43 +223,41 @@ QByteArray rtfText(const QString& s)
     return out;
 }
 
-QByteArray rtfFile(const ReportTable& t)
+void rtfFile(Cells& in, Sink& out)
 {
-    QByteArray out
-        = "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\\f0\\fs18\n";
+    out.add(QByteArray(
+        "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 Gulim;}}\\f0\\fs18\n"));
     const int width = 1600;
-    auto row = [&](const QList<QString>& cells, const std::vector<bool>& right) {
-        out += "\\trowd\\trgaph60";
-        for (int c = 0; c < cells.size(); ++c)
-            out += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx"
-                + QByteArray::number((c + 1) * width);
-        out += '\n';
-        for (int c = 0; c < cells.size(); ++c)
-            out += QByteArray("\\pard\\intbl") + (right[c] ? "\\qr " : "\\ql ") + rtfText(cells[c])
-                + "\\cell\n";
-        out += "\\row\n";
+    QByteArray rowStart = "\\trowd\\trgaph60";
+    for (int c = 0; c < in.count(); ++c)
+        rowStart += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx"
+            + QByteArray::number((c + 1) * width);
+    rowStart += '\n';
+    auto cell = [](QByteArray& row, bool right, const QString& text) {
+        row += QByteArray("\\pard\\intbl") + (right ? "\\qr " : "\\ql ") + rtfText(text) + "\\cell\n";
     };
-    QList<QString> cells;
-    std::vector<bool> right(t.columns.size(), false);
-    for (const auto& col : t.columns)
-        cells << col.caption;
-    row(cells, right);
-    for (int c = 0; c < int(t.columns.size()); ++c)
-        right[c] = t.columns[c].numeric;
-    for (int r = 0; r < int(t.rows.size()); ++r) {
-        cells.clear();
-        for (int c = 0; c < int(t.columns.size()); ++c)
-            cells << t.displayText(r, c);
-        row(cells, right);
+    QByteArray row = rowStart;
+    for (const auto& col : in.rows.columns())
+        cell(row, false, col.caption);
+    out.add(row + "\\row\n");
+    while (in.next()) {
+        row = rowStart;
+        for (int c = 0; c < in.count(); ++c)
+            cell(row, in.right(c), in.shown(c));
+        row += "\\row\n";
+        out.add(row);
     }
-    out += "}\n";
-    return out;
+    out.add(QByteArray("}\n"));
 }
 
-bool writeXlsx(const ReportTable& t, const QString& path, QString* error)
+// The workbook is written row by row (constant memory: each row goes to the
+// file as it is finished).
+bool writeXlsx(Cells& in, const QString& path, QString* error)
 {
     const QByteArray file = QFile::encodeName(path);
-    lxw_workbook* book = workbook_new(file.constData());
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
     if (!book) {
         if (error)
             *error = QStringLiteral("파일을 만들 수 없습니다: ") + path;
@@ -187,18 +266,20 @@ bool writeXlsx(const ReportTable& t, const QString& path, QString* error)
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_format* head = workbook_add_format(book);
     format_set_bold(head);
-    for (int c = 0; c < int(t.columns.size()); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), t.columns[c].caption.toUtf8().constData(), head);
-    for (int r = 0; r < int(t.rows.size()); ++r) {
-        for (int c = 0; c < int(t.columns.size()); ++c) {
-            const QVariant& v = t.rows[r][c];
+    for (int c = 0; c < in.count(); ++c)
+        worksheet_write_string(
+            sheet, 0, lxw_col_t(c), in.rows.columns()[std::size_t(c)].caption.toUtf8().constData(), head);
+    lxw_row_t r = 0;
+    while (in.next()) {
+        ++r;
+        for (int c = 0; c < in.count(); ++c) {
+            const QVariant& v = in.values[std::size_t(c)];
             if (v.isNull())
                 continue;
-            if (isNumber(t, c, v))
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
+            if (in.number(c))
+                worksheet_write_number(sheet, r, lxw_col_t(c), v.toDouble(), nullptr);
             else
-                worksheet_write_string(
-                    sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+                worksheet_write_string(sheet, r, lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
         }
     }
     const lxw_error rc = workbook_close(book);
@@ -262,32 +343,110 @@ QString ExportFileName(const QString& name, ExportFormat format)
     return name + suffix;
 }
 
-QByteArray ExportBytes(const ReportTable& table, ExportFormat format, const QString& title)
+bool TableRows::next(std::vector<QVariant>& values)
 {
+    if (m_next >= m_table.rows.size())
+        return false;
+    values = m_table.rows[m_next++];
+    return true;
+}
+
+bool TableRows::isNumber(int column, const QVariant& value) const
+{
+    if (!m_table.columns[std::size_t(column)].numeric || value.isNull())
+        return false;
+    bool ok = false;
+    value.toDouble(&ok);
+    return ok;
+}
+
+bool TableRows::alignRight(int column, const QVariant&) const
+{
+    return m_table.columns[std::size_t(column)].numeric;
+}
+
+ReportStreamRows::ReportStreamRows(ReportRows& rows, const ReportStatement& statement)
+    : m_rows(rows)
+{
+    const QStringList& names = rows.columnNames();
+    for (int c = 0; c < names.size(); ++c) {
+        if (ReportColumnHidden(statement, names[c]))
+            continue;
+        m_source.push_back(c);
+        m_columns.push_back(
+            { names[c], ReportColumnCaption(statement, names[c]), false, DefaultNumberFormat });
+    }
+}
+
+bool ReportStreamRows::next(std::vector<QVariant>& values)
+{
+    if (!m_rows.next())
+        return false;
+    values.resize(m_source.size());
+    for (std::size_t i = 0; i < m_source.size(); ++i)
+        values[i] = m_rows.value(m_source[i]);
+    ++m_count;
+    return true;
+}
+
+bool ReportStreamRows::isNumber(int, const QVariant& value) const
+{
+    // What the engine gives for numbers (text, dates and null are not).
+    static constexpr int numbers[] = { QMetaType::Int, QMetaType::UInt, QMetaType::LongLong,
+        QMetaType::ULongLong, QMetaType::Double, QMetaType::Float };
+    return std::find(std::begin(numbers), std::end(numbers), value.typeId()) != std::end(numbers);
+}
+
+bool WriteExport(ExportRows& rows, ExportFormat format, QIODevice& device, const QString& title)
+{
+    Cells in { rows, {} };
+    Sink out(device);
     switch (format) {
     case ExportFormat::Text:
-        return textFile(table);
-    case ExportFormat::Csv:
-        return csvFile(table);
-    case ExportFormat::Html:
-        return htmlFile(table, title);
-    case ExportFormat::Rtf:
-        return rtfFile(table);
-    case ExportFormat::Xlsx:
+        delimited(in, out, QLatin1Char('\t'), u"\n", &appendTextCell);
         break;
+    case ExportFormat::Csv:
+        out.add(QByteArray("\xEF\xBB\xBF"));
+        delimited(in, out, QLatin1Char(','), u"\r\n", &appendCsvCell);
+        break;
+    case ExportFormat::Html:
+        htmlFile(in, out, title);
+        break;
+    case ExportFormat::Rtf:
+        rtfFile(in, out);
+        break;
+    case ExportFormat::Xlsx:
+        return false;
     }
-    return {};
+    return out.finish();
+}
+
+QByteArray ExportBytes(const ReportTable& table, ExportFormat format, const QString& title)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TableRows rows(table);
+    WriteExport(rows, format, buffer, title);
+    return buffer.data();
 }
 
 bool WriteExport(
     const ReportTable& table, ExportFormat format, const QString& path, QString* error, const QString& title)
+{
+    TableRows rows(table);
+    return WriteExport(rows, format, path, error, title);
+}
+
+bool WriteExport(
+    ExportRows& rows, ExportFormat format, const QString& path, QString* error, const QString& title)
 {
     if (format == ExportFormat::Xlsx) {
         // The workbook is written beside the target and renamed over it when complete.
         const QFileInfo info(path);
         const QString part = info.dir().filePath(QStringLiteral(".")
             + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".xlsx"));
-        if (!writeXlsx(table, part, error)) {
+        Cells in { rows, {} };
+        if (!writeXlsx(in, part, error)) {
             QFile::remove(part);
             return false;
         }
@@ -301,8 +460,7 @@ bool WriteExport(
         return true;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ExportBytes(table, format, title)) < 0
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !WriteExport(rows, format, file, title) || !file.commit()) {
         if (error)
             *error = QStringLiteral("파일을 저장할 수 없습니다: ") + path + QStringLiteral("\r")
                 + file.errorString();

@@ -75,14 +75,27 @@ void openWith(Query& query, const ReportQuery& built)
     query.open();
 }
 
+// The statement of a request, with report 601's day totals gathered.
+ReportQuery prepared(Database& db, const ReportRequest& request)
+{
+    ReportQuery built = BuildReportQuery(request);
+    if (request.code == 601)
+        PrepareDailyRevenue(db, request.startDate, request.endDate);
+    return built;
+}
+
 } // namespace
+
+const QString DefaultNumberFormat = QStringLiteral(",0.;-,0.");
 
 void OpenReport(Database& db, Query& query, const ReportRequest& request)
 {
-    const ReportQuery built = BuildReportQuery(request);
-    if (request.code == 601)
-        PrepareDailyRevenue(db, request.startDate, request.endDate);
-    openWith(query, built);
+    openWith(query, prepared(db, request));
+}
+
+std::unique_ptr<ReportRows> OpenReportRows(Database& db, const ReportRequest& request)
+{
+    return std::make_unique<ReportRows>(db, prepared(db, request));
 }
 
 bool OpenMailingList(Database&, Query& query, const ReportRequest& request)
@@ -118,7 +131,7 @@ ReportTable ReportTableOf(const Query& query, const ReportStatement& statement)
             continue;
         source.push_back(c);
         t.columns.push_back({ names[c], ReportColumnCaption(statement, names[c]), query.isNumericColumn(c),
-            query.displayFormat(c).isEmpty() ? QStringLiteral(",0.;-,0.") : query.displayFormat(c) });
+            query.displayFormat(c).isEmpty() ? DefaultNumberFormat : query.displayFormat(c) });
     }
     t.rows.reserve(query.rowCount());
     for (int r = 0; r < query.rowCount(); ++r) {

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 // One condition in force: `Name` is the caption of its column (the key),
@@ -50,6 +51,9 @@ QVariant ConditionValue(
 // Builds and opens `query` (a query on `db`) for the request (report 601 first gathers its day
 // totals). Throws ReportError for a refused request and DbError for the engine.
 void OpenReport(Database& db, Query& query, const ReportRequest& request);
+// The report's rows straight from the engine, for writers that take them one
+// at a time (report 601 first gathers its day totals). Throws like OpenReport.
+std::unique_ptr<ReportRows> OpenReportRows(Database& db, const ReportRequest& request);
 // Opens the mailing-list variant; false (query untouched) for a report without one.
 bool OpenMailingList(Database& db, Query& query, const ReportRequest& request);
 
@@ -67,6 +71,9 @@ struct ReportTable {
     // The value as the grid shows it.
     QString displayText(int row, int column) const;
 };
+
+// The display format of a numeric report column that names none.
+extern const QString DefaultNumberFormat;
 
 // Visible columns of an open report query in result order, with the
 // report's captions.

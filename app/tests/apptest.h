@@ -38,7 +38,16 @@ inline void QuietLogin(const QString& programDir)
     hooks.runUpdate = [] {};
     TFrmLogIn::setHooks(hooks);
     IniFile::writeInteger(QDir(programDir).filePath(QStringLiteral("Vigorant.ini")), QStringLiteral("UPDATE"),
-                          QStringLiteral("AUTO"), 0);
+        QStringLiteral("AUTO"), 0);
+}
+
+// Signs a user of the given level in on the main window, as the login does.
+template <typename MainWindow> void SignIn(MainWindow& main, const QString& level)
+{
+    App::CurrentUser = QStringLiteral("홍길동");
+    App::CurrentLevel = level;
+    App::LoggedIn = true;
+    main.EnableMenusByLevel();
 }
 
 // Runs `action` on the first modal dialog of type T that opens within the

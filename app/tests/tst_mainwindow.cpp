@@ -50,14 +50,6 @@ void UnregisterEverything()
     SetReportOpener({});
 }
 
-void SignIn(TFrmMain& main, const QString& level)
-{
-    App::CurrentUser = QStringLiteral("홍길동");
-    App::CurrentLevel = level;
-    App::LoggedIn = true;
-    main.EnableMenusByLevel();
-}
-
 QString Describe(const QAction* action, int depth)
 {
     return QStringLiteral("%1|%2|%3|%4")

@@ -56,6 +56,7 @@ DemoOptions small(quint64 seed = 7)
     o.visits = 3000;
     o.registrations = 150;
     o.sales = 240;
+    o.cashBook = 0;  // the day entries only
     o.seed = seed;
     o.years = 2;
     o.endDate = EndDate;
@@ -312,6 +313,7 @@ void DemoDataTest::lockersAndCashBook()
     DemoOptions o = small(5);
     o.members = 200;
     o.registrations = 600;
+    o.cashBook = 20000;
     GenerateDemoData(f.db, o);
     // A member's locker number names a rented locker of the table of the member's sex held by that member.
     QSqlQuery q = f.db.exec(QStringLiteral("SELECT Gono, Sex, RacaNo FROM GoMast WHERE RacaNo IS NOT NULL AND RacaNo <> ''"));
@@ -346,8 +348,15 @@ void DemoDataTest::lockersAndCashBook()
         QVERIFY(a.value(3).toString() >= last);
         last = a.value(3).toString();
     }
-    QVERIFY(rows > 100);
+    // Topped up with the desk's small entries to the rows asked, over both years.
+    QCOMPARE(rows, 20000);
+    QCOMPARE(f.db.scalar(QStringLiteral("SELECT count(DISTINCT substr(GDate, 1, 4)) FROM Account")).toInt(), 3);
     QCOMPARE(f.db.scalar(QStringLiteral("SELECT count(*) FROM Account WHERE GaejungCode NOT IN (SELECT GaejungCode FROM GAEJUNG)"))
+                 .toInt(),
+             0);
+    // Income accounts take income only, expense accounts expenses only.
+    QCOMPARE(f.db.scalar(QStringLiteral("SELECT count(*) FROM Account A JOIN GAEJUNG G ON G.GaejungCode = A.GaejungCode "
+                                        "WHERE (G.InorOut = '수입' AND A.Outpay <> 0) OR (G.InorOut = '지출' AND A.Inpay <> 0)"))
                  .toInt(),
              0);
 }
@@ -413,6 +422,7 @@ void DemoDataTest::commandRefusesFolderWithMembers()
     QCOMPARE(run(args, &out, &err), 0);
     QVERIFY2(out.contains(QStringLiteral("GoMast\t40\n")), qPrintable(out));
     QVERIFY(out.contains(QStringLiteral("Visit\t500\n")));
+    QVERIFY(out.contains(QStringLiteral("Account\t100000\n"))); // the default cash book
     QVERIFY(out.contains(QStringLiteral("seconds\t")));
 
     QCOMPARE(run(args, &out, &err), 1);
@@ -431,6 +441,10 @@ void DemoDataTest::commandRefusesFolderWithMembers()
     }
 
     QCOMPARE(run({QStringLiteral("demo-data"), QStringLiteral("--visits"), QStringLiteral("lots")}, &out, &err), 2);
+    QCOMPARE(run({QStringLiteral("demo-data"), QStringLiteral("--cash-book"), QStringLiteral("-5")}, &out, &err), 2);
+    QCOMPARE(run({QStringLiteral("demo-data"), QStringLiteral("--cash-book"), QStringLiteral("20000000"), QStringLiteral("--force")},
+                 &out, &err),
+             1);
     QCOMPARE(run({QStringLiteral("demo-data"), QStringLiteral("--members"), QStringLiteral("0"), QStringLiteral("--visits"),
                   QStringLiteral("5"), QStringLiteral("--force")},
                  &out, &err),
@@ -532,7 +546,8 @@ void DemoDataTest::killedReplacementLeavesOldOrNew()
     Ctl ctl { home.path(), {}, {} };
     const QString data = home.path() + QStringLiteral("/Data");
     QCOMPARE(ctl.run({ QStringLiteral("demo-data"), QStringLiteral("--members"), QStringLiteral("50"),
-                 QStringLiteral("--visits"), QStringLiteral("100"), QStringLiteral("--end-date"),
+                 QStringLiteral("--visits"), QStringLiteral("100"), QStringLiteral("--cash-book"),
+                 QStringLiteral("0"), QStringLiteral("--end-date"),
                  QStringLiteral("2024-06-30") }),
         0);
     qint64 oldAccount = 0;
@@ -545,7 +560,8 @@ void DemoDataTest::killedReplacementLeavesOldOrNew()
 
     const QStringList bigger = { QStringLiteral("demo-data"), QStringLiteral("--force"),
         QStringLiteral("--members"), QStringLiteral("3000"), QStringLiteral("--visits"),
-        QStringLiteral("60000"), QStringLiteral("--end-date"), QStringLiteral("2024-06-30") };
+        QStringLiteral("60000"), QStringLiteral("--cash-book"), QStringLiteral("5000"), QStringLiteral("--end-date"),
+        QStringLiteral("2024-06-30") };
     for (const QString& moment :
         { QStringLiteral("members made"), QStringLiteral("writing"), QStringLiteral("indexes") }) {
         QProcess p;
@@ -590,8 +606,8 @@ void DemoDataTest::birthdaysOnDamagedDatabase()
     Ctl ctl { home.path(), {}, {} };
     QCOMPARE(ctl.run({ QStringLiteral("demo-data"), QStringLiteral("--members"), QStringLiteral("6000"),
                  QStringLiteral("--visits"), QStringLiteral("0"), QStringLiteral("--registrations"),
-                 QStringLiteral("0"), QStringLiteral("--sales"), QStringLiteral("0"),
-                 QStringLiteral("--end-date"), QStringLiteral("2024-06-30") }),
+                 QStringLiteral("0"), QStringLiteral("--sales"), QStringLiteral("0"), QStringLiteral("--cash-book"),
+                 QStringLiteral("0"), QStringLiteral("--end-date"), QStringLiteral("2024-06-30") }),
         0);
     const QString file = home.path() + QStringLiteral("/Data/vigorant.db");
     {

@@ -124,6 +124,10 @@ private Q_SLOTS:
         qputenv("HOME", m_home.path().toLocal8Bit());
     }
 
+    // Each test's program folder (and so its Backup.lock) is its own, never
+    // one that another run of this test on the machine shares.
+    void init() { SetProgramDir(m_home.path()); }
+
     void archiveNameAndFolder()
     {
         QCOMPARE(

@@ -242,6 +242,29 @@ void TestExport::ctlEqualsBuilder()
         QCOMPARE(ctl.exitCode(), 0);
         QCOMPARE(ctl.readAllStandardOutput(), expected);
         QVERIFY2(q.rowCount() > 0, qPrintable(QString::number(s.code)));
+        if (s.code == 101 || s.code == 202 || s.code == 601) {
+            // The rows stream from the engine to the file in the other formats too.
+            args.replace(args.indexOf(QStringLiteral("csv")), QStringLiteral("txt"));
+            ctl.start(QStringLiteral(VIGORANTCTL_PATH), args);
+            QVERIFY(ctl.waitForFinished(60000));
+            QCOMPARE(ctl.readAllStandardOutput(), ExportBytes(ReportTableOf(q, s), ExportFormat::Text));
+            const QString book = p.dir.filePath(QStringLiteral("r%1.xlsx").arg(s.code));
+            ctl.start(QStringLiteral(VIGORANTCTL_PATH),
+                args << QStringLiteral("--format") << QStringLiteral("xlsx") << QStringLiteral("--out")
+                     << book);
+            QVERIFY(ctl.waitForFinished(60000));
+            QCOMPARE(ctl.exitCode(), 0);
+            if (QFile::exists(Python)) {
+                const QJsonArray sheet
+                    = python(QStringLiteral("import openpyxl, json, sys\n"
+                                            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                            "print(json.dumps([[c for c in r] for r in "
+                                            "ws.iter_rows(values_only=True)]))"),
+                        book);
+                QCOMPARE(sheet.size(), q.rowCount() + 1);
+                QCOMPARE(sheet.at(0).toArray().size(), int(ReportTableOf(q, s).columns.size()));
+            }
+        }
     }
 
     // Bad input: a message and a non-zero exit, nothing on standard output.
@@ -260,6 +283,16 @@ void TestExport::ctlEqualsBuilder()
         QVERIFY2(ctl.exitCode() != 0, qPrintable(a.join(u' ')));
         QVERIFY(ctl.readAllStandardOutput().isEmpty());
         QVERIFY(!ctl.readAllStandardError().isEmpty());
+    }
+    // Output that cannot be written is a failure, not a short file.
+    if (QFile::exists(QStringLiteral("/dev/full"))) {
+        QProcess full;
+        full.setStandardOutputFile(QStringLiteral("/dev/full"));
+        full.start(QStringLiteral(VIGORANTCTL_PATH),
+            { QStringLiteral("--home"), p.dir.path(), QStringLiteral("report"), QStringLiteral("101") });
+        QVERIFY(full.waitForFinished(60000));
+        QVERIFY(full.exitCode() != 0);
+        QVERIFY(full.readAllStandardError().contains("cannot write"));
     }
     // A filter through the command line.
     QProcess ctl;
