@@ -10,9 +10,9 @@ namespace {
 
 // The member-number condition in the form the member-number indexes answer
 // (member numbers are compared ignoring letter case).
-QString byGono()
+QString byGono(const Database& db)
 {
-    return Database::equalsIgnoringCase(QStringLiteral("Gono"));
+    return db.equalsIgnoringCase(QStringLiteral("Gono"));
 }
 
 const QString kMember = QStringLiteral(" 회원님");
@@ -42,11 +42,11 @@ struct Member {
 // ends, so two desks checking in one member take turns.
 bool readMember(Database& db, const QString& gono, Member& m)
 {
-    db.lockRows(QStringLiteral("GoMast"), byGono(), { gono });
+    db.lockRows(QStringLiteral("GoMast"), byGono(db), { gono });
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT Gono, Name, StartDate, EndDate, StartTime, EndTime, ExpireDate, RacaNo, "
                        "Sex, Cloth, Jancount FROM GoMast WHERE %1")
-            .arg(byGono()),
+            .arg(byGono(db)),
         { gono });
     if (!q.next())
         return false;
@@ -75,7 +75,7 @@ bool visitedToday(Database& db, const QString& gono, const QString& today)
 {
     if (repeatVisitsAllowed(db))
         return false;
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Visit WHERE %1 AND InDate = ?").arg(byGono()),
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Visit WHERE %1 AND InDate = ?").arg(byGono(db)),
                  { gono, today })
                .toLongLong()
         > 0;
@@ -92,12 +92,12 @@ bool blankTime(const QString& t)
 qint64 writeVisit(Database& db, const Member& m, const QDateTime& now)
 {
     const QDate day = now.date();
-    QSqlQuery q
-        = db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
-                                 "VALUES (?, ?, 1, ?, ?, ?, ?)"),
-            { m.gono, m.name, DateText(day), day.toString(QStringLiteral("yyyy-MM")),
-                now.time().toString(QStringLiteral("hh:mm:ss")), WeekdayName(day) });
-    return q.lastInsertId().toLongLong();
+    const qint64 insertedKey = db.insertReturningKey(QStringLiteral("Visit"),
+        QStringLiteral("INSERT INTO Visit (Gono, Name, Incount, InDate, InMonth, InTime, InWeek) "
+                       "VALUES (?, ?, 1, ?, ?, ?, ?)"),
+        { m.gono, m.name, DateText(day), day.toString(QStringLiteral("yyyy-MM")),
+            now.time().toString(QStringLiteral("hh:mm:ss")), WeekdayName(day) });
+    return insertedKey;
 }
 
 } // namespace
@@ -149,10 +149,9 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
     if (!inHours)
         return refuse(3, QStringLiteral("이용할 수 없는 시간입니다. "), VisitSound::NO4);
     const bool dayAllowed
-        = m_db.scalar(
-                  QStringLiteral("SELECT COUNT(*) FROM Registry WHERE %1 AND StartDate <= ? AND EndDate >= ? "
-                                 "AND Week LIKE ? ESCAPE '\\'")
-                      .arg(byGono()),
+        = m_db.scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM Registry WHERE %1 AND StartDate <= ? AND EndDate >= ? AND %2")
+                          .arg(byGono(m_db), m_db.containsCondition(QStringLiteral("Week"))),
                   { m.gono, today, today, Database::containsPattern(WeekdayName(day)) })
               .toLongLong()
         > 0;
@@ -178,7 +177,7 @@ CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
     }
     r.visitNo = writeVisit(m_db, m, now);
     m_db.exec(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, LastDate = ? WHERE %1")
-                  .arg(byGono()),
+                  .arg(byGono(m_db)),
         { today, m.gono });
     tx.commit();
     return r;
@@ -227,7 +226,7 @@ CheckInResult CheckInService::checkInCouponMember(const QString& gono)
         QStringLiteral(
             "UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, Jancount = COALESCE(Jancount, 0) - 1, "
             "LastDate = ? WHERE %1 AND Jancount > 0")
-            .arg(byGono()),
+            .arg(byGono(m_db)),
         { today, m.gono });
     if (taken < 1) {
         r.row = 1;
@@ -235,7 +234,7 @@ CheckInResult CheckInService::checkInCouponMember(const QString& gono)
         r.line2Red = true;
         r.sound = VisitSound::NO1;
         r.jancount = count(
-            m_db.scalar(QStringLiteral("SELECT Jancount FROM GoMast WHERE %1").arg(byGono()), { m.gono }));
+            m_db.scalar(QStringLiteral("SELECT Jancount FROM GoMast WHERE %1").arg(byGono(m_db)), { m.gono }));
         remaining();
         return r;
     }

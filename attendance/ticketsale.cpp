@@ -56,13 +56,13 @@ qint64 TicketService::post(const TicketDraft& t)
         const FieldDef* f = def ? def->field(field) : nullptr;
         return f ? Cp949Truncate(text, f->size) : text;
     };
-    QSqlQuery q
-        = m_db.exec(QStringLiteral("INSERT INTO Inout2 (GDate, GMonth, GWeek, GTime, SangCode, SangPumName, "
-                                   "Danga, su, OutPay) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            { day, day.left(7), WeekdayName(now.date()), now.time().toString(QStringLiteral("hh:mm")),
-                fit(QStringLiteral("SangCode"), t.sangCode),
-                fit(QStringLiteral("SangPumName"), t.sangPumName), t.danga, t.su, t.outPay });
-    return q.lastInsertId().toLongLong();
+    const qint64 insertedKey = m_db.insertReturningKey(QStringLiteral("Inout2"),
+        QStringLiteral("INSERT INTO Inout2 (GDate, GMonth, GWeek, GTime, SangCode, SangPumName, "
+                       "Danga, su, OutPay) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        { day, day.left(7), WeekdayName(now.date()), now.time().toString(QStringLiteral("hh:mm")),
+            fit(QStringLiteral("SangCode"), t.sangCode), fit(QStringLiteral("SangPumName"), t.sangPumName),
+            t.danga, t.su, t.outPay });
+    return insertedKey;
 }
 
 QString ReadPrinterType(Database& db)

@@ -57,11 +57,26 @@ void syncPath(const QString& path, int flags)
         failWith(QDir::toNativeSeparators(path), err);
 }
 
+// On a server: the tables are emptied and filled in one transaction, so that
+// the other desks see the old data or the new, never a part.
+DemoResult replaceOnServer(Database& db, const DemoOptions& o, const std::function<void(const QString&)>& say)
+{
+    Transaction tx(db);
+    DemoClearTables(db);
+    const DemoResult r = GenerateDemoData(db, o, say);
+    for (const QString& t : DemoTables())
+        db.resetKeyCounter(t);
+    tx.commit();
+    return r;
+}
+
 // Builds the demo data beside the open database `db` and swaps it in. `db` is
 // closed on the way; the caller opens the data folder again.
 DemoResult replaceWithDemoData(
     Database& db, const DemoOptions& o, const std::function<void(const QString&)>& say)
 {
+    if (db.isServer())
+        return replaceOnServer(db, o, say);
     const QString dataDir = db.dataDir();
     const QString file = Database::fileIn(dataDir);
     const QString work = QDir(dataDir).filePath(WorkFolder);
@@ -114,7 +129,7 @@ DemoResult replaceWithDemoData(
     return r;
 }
 
-}  // namespace
+} // namespace
 
 int cmdDemoData(const QStringList& args)
 {
@@ -130,7 +145,7 @@ int cmdDemoData(const QStringList& args)
             force = true;
             continue;
         }
-        if (a == QLatin1String("--home")) {  // read by the program-folder resolution
+        if (a == QLatin1String("--home")) { // read by the program-folder resolution
             ++i;
             continue;
         }

@@ -1519,11 +1519,9 @@ QStringList DemoFilledTables(Database& db)
 void DemoClearTables(Database& db)
 {
     Transaction tx(db);
-    const bool hasSequence = db.tableExists(QStringLiteral("sqlite_sequence"));
     for (const QString& t : DemoTables()) {
         db.exec(QStringLiteral("DELETE FROM ") + Database::quote(t));
-        if (hasSequence)
-            db.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE lower(name)=lower(?)"), {t});
+        db.resetKeyCounter(t); // numbers start over
     }
     tx.commit();
 }

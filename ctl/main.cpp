@@ -2,6 +2,7 @@
 // listing, demo data, the yearly birthday refresh, backups).
 
 #include "ctl/commands.h"
+#include "data/bootstrap.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,7 +12,7 @@ namespace {
 int usage()
 {
     QTextStream err(stderr);
-    err << "usage: vigorantctl [--home DIR] <command> [options]\n"
+    err << "usage: vigorantctl [--home DIR] [--db postgres://USER@HOST:PORT/DB] <command> [options]\n"
            "commands:\n"
            "  init                       prepare the data folder as the program's start-up does\n"
            "  schema                     list every table with its fields and indexes\n"
@@ -21,7 +22,9 @@ int usage()
            "  report CODE [options]      run a report and write its rows (see report --help)\n"
            "  restore FILE --yes         replace the data folder with a backup archive (program not "
            "running)\n"
-           "  migrate --to DIR [options]   copy the database into an empty one (see migrate --help)\n";
+           "  migrate --to DIR [options]   copy the database into an empty one (see migrate --help)\n"
+           "--db: work on a PostgreSQL server database instead of the one the program folder's alias\n"
+           "names (the password comes from ~/.pgpass or PGSERVICEFILE, never from the address).\n";
     return 2;
 }
 
@@ -35,7 +38,18 @@ int main(int argc, char* argv[])
     // --home is read by the program-folder resolution; find the command after it.
     int i = 0;
     while (i < args.size() && args.at(i).startsWith(QLatin1String("--"))) {
-        i += args.at(i) == QLatin1String("--home") ? 2 : 1;
+        if (args.at(i) == QLatin1String("--db") && i + 1 < args.size()) {
+            try {
+                ConnectionFromUrl(args.at(i + 1)); // refused here, before any work
+            } catch (const DbError& e) {
+                QString text = e.message();
+                text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                QTextStream(stderr) << "error: " << text << '\n';
+                return 2;
+            }
+            SetConnectionOverride(args.at(i + 1));
+        }
+        i += args.at(i) == QLatin1String("--home") || args.at(i) == QLatin1String("--db") ? 2 : 1;
     }
     if (i >= args.size())
         return usage();

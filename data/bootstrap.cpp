@@ -11,6 +11,9 @@
 // - The data folder and the database are made readable by their owner only.
 // - The database engine is the SQLite driver of Qt SQL; every table of the
 //   data folder lives in the one database file Database::fileIn(DataPath).
+//   An alias with DRIVER=POSTGRES names a PostgreSQL server instead (HOST,
+//   PORT, DATABASE, USER, SSLMODE); the data folder then keeps only this
+//   desk's files (member photos).
 // - "A table file exists" means the database has the table. A missing index
 //   file means one of the table's declared indexes is missing; the missing
 //   ones are then created again (present ones are left alone).
@@ -36,16 +39,21 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 // Tables whose creation during this start-up keeps the upgrades off them.
 const QStringList TrackedTables = {
-    QStringLiteral("GoMast"), QStringLiteral("Setup"), QStringLiteral("Inout"),
-    QStringLiteral("Inout3"), QStringLiteral("Temp"),
+    QStringLiteral("GoMast"),
+    QStringLiteral("Setup"),
+    QStringLiteral("Inout"),
+    QStringLiteral("Inout3"),
+    QStringLiteral("Temp"),
 };
 
-QSet<QString> g_created;  // lower-case table names
+QSet<QString> g_created; // lower-case table names
+QString g_override; // vigorantctl --db
 QStringList g_upgradeSteps;
 
 bool isTracked(const QString& table)
@@ -65,19 +73,20 @@ void writeDefaultSetupRow(Database& db)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString backupPath = QDir::cleanPath(ProgramDir() + QStringLiteral("/Backup"));
-    db.exec(QStringLiteral("INSERT INTO \"Setup\" (Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, "
-                           "IncentRate, BirthChk, MarryChk, BackupDate, BackupChk, Printer, Port2, PrinterUse, "
-                           "TitleStr, EndStr, BackupPath) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("KBWedge"), QStringLiteral("NONE"), 1.0, 5.0, 0.0, 0.0, 0.0, 1.0, 1.0, today, 0.0,
-             QStringLiteral("NONE"), QStringLiteral("NONE"), 0, QStringLiteral(""), QStringLiteral(""),
-             backupPath});
+    db.exec(QStringLiteral(
+                "INSERT INTO \"Setup\" (Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, "
+                "IncentRate, BirthChk, MarryChk, BackupDate, BackupChk, Printer, Port2, PrinterUse, "
+                "TitleStr, EndStr, BackupPath) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        { QStringLiteral("KBWedge"), QStringLiteral("NONE"), 1.0, 5.0, 0.0, 0.0, 0.0, 1.0, 1.0, today, 0.0,
+            QStringLiteral("NONE"), QStringLiteral("NONE"), 0, QStringLiteral(""), QStringLiteral(""),
+            backupPath });
 }
 
 // Creates the table when missing and any of its declared indexes that is
 // missing, primary index first, as one unit. Returns true when it created the table.
 bool prepareTable(Database& db, const TableDef& def)
 {
-    Transaction tx(db);
+    Transaction tx(db); // a savepoint inside the start-up's transaction on a server
     bool created = false;
     if (!db.tableExists(def.name)) {
         db.createTable(def);
@@ -132,7 +141,7 @@ void addFields(Database& db, const QString& table, const std::vector<NewField>& 
     }
 }
 
-}  // namespace
+} // namespace
 
 QString AliasesPath()
 {
@@ -159,6 +168,34 @@ void EnsureAlias(const QString& aliasName)
         && IniFile::writeString(path, aliasName, QStringLiteral("DRIVER"), QStringLiteral("SQLITE"));
     if (!ok)
         throw DbError(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(path)));
+}
+
+bool AliasNamesServer(const QString& aliasName)
+{
+    try {
+        const QString driver
+            = IniFile::readString(AliasesPath(), aliasName, QStringLiteral("DRIVER")).trimmed();
+        return driver.compare(QLatin1String("POSTGRES"), Qt::CaseInsensitive) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+ConnectionSpec AliasConnection(const QString& aliasName)
+{
+    if (AliasNamesServer(aliasName))
+        return ConnectionSpec::fromIni(AliasesPath(), aliasName);
+    return ConnectionSpec::sqlite(GetAliasPath(aliasName));
+}
+
+ConnectionSpec ConnectionFromUrl(const QString& url)
+{
+    return ConnectionSpec::fromUrl(url);
+}
+
+void SetConnectionOverride(const QString& url)
+{
+    g_override = url;
 }
 
 QString GetAliasPath(const QString& aliasName)
@@ -229,18 +266,32 @@ bool CreateTables(Database& db)
     }
 
     // Open the database; a file we cannot use is left exactly as it is.
+    ConnectionSpec spec = ConnectionSpec::sqlite(dataPath);
     try {
-        db.open(dataPath);
+        if (!g_override.isEmpty())
+            spec = ConnectionSpec::fromUrl(g_override);
+        else if (AliasNamesServer(MainAlias))
+            spec = AliasConnection(MainAlias);
+    } catch (const DbError& e) {
+        ShowError(e.message());
+        return false;
+    }
+    try {
+        db.open(spec);
     } catch (const DbError& e) {
         const QString file = QDir::toNativeSeparators(Database::fileIn(dataPath));
         if (e.kind() == DbError::Kind::Busy)
-            ShowError(QStringLiteral("다른 프로그램이 데이터를 사용하고 있습니다.\r그 프로그램을 끝내거나 잠시 후 다시 "
-                                     "실행하세요.\r%1")
+            ShowError(QStringLiteral(
+                "다른 프로그램이 데이터를 사용하고 있습니다.\r그 프로그램을 끝내거나 잠시 후 다시 "
+                "실행하세요.\r%1")
                           .arg(file));
         else if (e.kind() == DbError::Kind::ReadOnly)
-            ShowError(QStringLiteral("데이터 파일이 읽기 전용이라 프로그램을 시작할 수 없습니다.\r데이터 파일과 폴더의 "
-                                     "쓰기 권한을 확인하세요.\r%1")
+            ShowError(QStringLiteral(
+                "데이터 파일이 읽기 전용이라 프로그램을 시작할 수 없습니다.\r데이터 파일과 폴더의 "
+                "쓰기 권한을 확인하세요.\r%1")
                           .arg(file));
+        else if (spec.isServer())
+            ShowError(e.message());
         else
             ShowError(QStringLiteral("데이터 파일을 열 수 없습니다.\r") + e.message());
         return false;
@@ -249,8 +300,23 @@ bool CreateTables(Database& db)
         return false;
     }
 
+    // On a server every step below runs in one transaction holding the lock
+    // of schema changes: a desk starting at the same time waits, then finds
+    // the tables made.
+    std::optional<Transaction> serverTx;
+    try {
+        if (db.isServer()) {
+            serverTx.emplace(db);
+            db.lockSchemaChanges();
+        }
+    } catch (const DbError& e) {
+        ShowError(e.message());
+        db.close();
+        return false;
+    }
+
     // 5. and 6. Cash books of old versions call their key "No".
-    const int version = ReadSchemaVersion(310);
+    const int version = std::max(ReadSchemaVersion(310), db.isServer() ? db.storedSchemaVersion() : 0);
     if (version <= 310) {
         try {
             TParadoxChange change(&db);
@@ -276,10 +342,22 @@ bool CreateTables(Database& db)
                 g_created.insert(def->name.toLower());
         } catch (const DbError& e) {
             ShowError(e.message());
+            serverTx.reset();
             db.close();
             return false;
         } catch (const std::exception& e) {
             ShowError(QString::fromLocal8Bit(e.what()));
+            serverTx.reset();
+            db.close();
+            return false;
+        }
+    }
+    if (serverTx) {
+        try {
+            serverTx->commit();
+        } catch (const DbError& e) {
+            ShowError(e.message());
+            serverTx.reset();
             db.close();
             return false;
         }
@@ -290,24 +368,35 @@ bool CreateTables(Database& db)
 void UpgradeTables(Database& db)
 {
     g_upgradeSteps.clear();
-    const int version = ReadSchemaVersion(2);
+    // On a server: one transaction under the lock of schema changes, every
+    // step in a savepoint of its own (a failed step is ignored).
+    std::optional<Transaction> serverTx;
+    try {
+        if (db.isOpen() && db.isServer()) {
+            serverTx.emplace(db);
+            db.lockSchemaChanges();
+        }
+    } catch (...) {
+        serverTx.reset();
+    }
+    const int version = std::max(ReadSchemaVersion(2), serverTx ? db.storedSchemaVersion() : 0);
     const QString gomast = QStringLiteral("GoMast");
 
     if (version <= 1 && upgradable(db, gomast))
         addFields(db, gomast,
-                  {{QStringLiteral("StartTime"), FieldType::Alpha, 10},
-                   {QStringLiteral("EndTime"), FieldType::Alpha, 10},
-                   {QStringLiteral("imgpath"), FieldType::Alpha, 255}});
+            { { QStringLiteral("StartTime"), FieldType::Alpha, 10 },
+                { QStringLiteral("EndTime"), FieldType::Alpha, 10 },
+                { QStringLiteral("imgpath"), FieldType::Alpha, 255 } });
     if (version <= 2 && upgradable(db, gomast))
-        addFields(db, gomast, {{QStringLiteral("imgpath"), FieldType::Alpha, 255}});
+        addFields(db, gomast, { { QStringLiteral("imgpath"), FieldType::Alpha, 255 } });
     if (version <= 320 && upgradable(db, gomast))
-        addFields(db, gomast, {{QStringLiteral("ExpireDate"), FieldType::Alpha, 10}});
+        addFields(db, gomast, { { QStringLiteral("ExpireDate"), FieldType::Alpha, 10 } });
     if (version <= 320 && upgradable(db, QStringLiteral("Inout3")))
-        addFields(db, QStringLiteral("Inout3"), {{QStringLiteral("ExpireDate"), FieldType::Alpha, 10}});
+        addFields(db, QStringLiteral("Inout3"), { { QStringLiteral("ExpireDate"), FieldType::Alpha, 10 } });
     if (version <= 2 && upgradable(db, QStringLiteral("Setup")))
-        addFields(db, QStringLiteral("Setup"), {{QStringLiteral("BackupPath"), FieldType::Alpha, 255}});
+        addFields(db, QStringLiteral("Setup"), { { QStringLiteral("BackupPath"), FieldType::Alpha, 255 } });
     if (version <= 3 && upgradable(db, QStringLiteral("Temp")))
-        addFields(db, QStringLiteral("Temp"), {{QStringLiteral("SalePayPoint"), FieldType::Number, 0}});
+        addFields(db, QStringLiteral("Temp"), { { QStringLiteral("SalePayPoint"), FieldType::Number, 0 } });
 
     if (version <= 330) {
         g_upgradeSteps << QStringLiteral("Emoticon SIZE aText 90");
@@ -324,8 +413,8 @@ void UpgradeTables(Database& db)
     try {
         if (db.isOpen() && db.tableExists(QStringLiteral("UserList"))) {
             for (const auto& c : db.columns(QStringLiteral("UserList"))) {
-                if (c.name.compare(QLatin1String("Passwd"), Qt::CaseInsensitive) == 0 && c.type == FieldType::Alpha
-                    && c.size < 128) {
+                if (c.name.compare(QLatin1String("Passwd"), Qt::CaseInsensitive) == 0
+                    && c.type == FieldType::Alpha && c.size < 128) {
                     g_upgradeSteps << QStringLiteral("UserList SIZE Passwd 128");
                     db.changeField(QStringLiteral("UserList"), c.name, QString(), 128);
                     break;
@@ -335,6 +424,13 @@ void UpgradeTables(Database& db)
     } catch (...) {
     }
 
+    if (serverTx) {
+        try {
+            db.storeSchemaVersion(Schema::CurrentVersion);
+            serverTx->commit();
+        } catch (...) {
+        }
+    }
     WriteSchemaVersion(Schema::CurrentVersion);
 }
 
@@ -349,7 +445,7 @@ struct IndexLine {
     int order = 0;
 };
 
-}  // namespace
+} // namespace
 
 QStringList SchemaListing(const Database& db)
 {
@@ -370,22 +466,12 @@ QStringList SchemaListing(const Database& db)
             const IndexDef* declaredPrimary = t.primaryIndex();
             if (f.type == FieldType::AutoInc && declaredPrimary && declaredPrimary->components.size() == 1
                 && declaredPrimary->components.front().field.compare(f.name, Qt::CaseInsensitive) == 0)
-                indexes.push_back({QStringLiteral("PRIMARY"), {f.name},
-                                   {QStringLiteral("primary"), QStringLiteral("unique")}, -1});
+                indexes.push_back({ QStringLiteral("PRIMARY"), { f.name },
+                    { QStringLiteral("primary"), QStringLiteral("unique") }, -1 });
         }
 
-        struct Physical {
-            QString name;
-            bool unique;
-        };
-        std::vector<Physical> physical;
-        {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?)"), {t.name});
-            while (Database::next(q))
-                physical.push_back({q.value(0).toString(), q.value(1).toInt() != 0});
-        }
         const QString prefix = t.name + QLatin1Char('.');
-        for (const auto& p : physical) {
+        for (const auto& p : db.indexes(t.name)) {
             IndexLine line;
             line.name = p.name.startsWith(prefix, Qt::CaseInsensitive) ? p.name.mid(prefix.size()) : p.name;
             const bool isPrimaryName = line.name.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0;
@@ -393,30 +479,19 @@ QStringList SchemaListing(const Database& db)
             const bool primary = isPrimaryName || (declared && declared->primary);
             if (isPrimaryName)
                 line.name = QStringLiteral("PRIMARY");
-            bool noCase = false;
-            QStringList descending;
-            QSqlQuery q = db.exec(QStringLiteral("SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) "
-                                                 "WHERE key = 1 ORDER BY seqno"),
-                                  {p.name});
-            while (Database::next(q)) {
-                const QString field = q.value(0).toString();
-                line.fields << field;
-                if (q.value(1).toInt() != 0)
-                    descending << field + QStringLiteral(" descending");
-                if (q.value(2).toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0)
-                    noCase = true;
-            }
+            line.fields = p.fields;
             if (primary)
                 line.options << QStringLiteral("primary");
             if (p.unique)
                 line.options << QStringLiteral("unique");
-            if (noCase)
+            if (p.caseInsensitive)
                 line.options << QStringLiteral("case-insensitive");
-            line.options << descending;
+            for (const auto& f : p.descending)
+                line.options << f + QStringLiteral(" descending");
             if (primary) {
                 line.order = -1;
             } else {
-                line.order = static_cast<int>(t.indexes.size());  // undeclared ones last, by name
+                line.order = static_cast<int>(t.indexes.size()); // undeclared ones last, by name
                 for (size_t i = 0; i < t.indexes.size(); ++i)
                     if (t.indexes[i].name.compare(line.name, Qt::CaseInsensitive) == 0)
                         line.order = static_cast<int>(i);
@@ -430,7 +505,8 @@ QStringList SchemaListing(const Database& db)
         });
         for (const auto& idx : indexes)
             out << QStringLiteral("%1\tindex\t%2\t%3\t%4")
-                       .arg(t.name, idx.name, idx.fields.join(QLatin1Char(';')), idx.options.join(QStringLiteral(", ")));
+                       .arg(t.name, idx.name, idx.fields.join(QLatin1Char(';')),
+                           idx.options.join(QStringLiteral(", ")));
     }
     return out;
 }

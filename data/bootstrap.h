@@ -23,9 +23,23 @@ void EnsureAlias(const QString& aliasName);
 // it cannot be read. Never fails.
 QString GetAliasPath(const QString& aliasName);
 
+// True when the alias names a PostgreSQL server (DRIVER=POSTGRES).
+bool AliasNamesServer(const QString& aliasName);
+// Where the alias's data lives: the server it names, or its data folder.
+// Throws DbError for a server section that cannot be used (a password in it,
+// no DATABASE).
+ConnectionSpec AliasConnection(const QString& aliasName);
+// A `--db` value for vigorantctl: a postgres:// address (throws DbError).
+ConnectionSpec ConnectionFromUrl(const QString& url);
+// Makes CreateTables open this server instead of what the alias names
+// (vigorantctl --db); an empty address goes back to the alias.
+void SetConnectionOverride(const QString& url);
+
 // First start-up routine: returns false after showing a fatal message; on
-// true `db` is open on the data folder, App::DataPath is set and every table
-// and index exists.
+// true `db` is open on the data folder (or the server the alias names),
+// App::DataPath is set and every table and index exists. On a server the
+// tables are checked and created in one transaction under a lock, so that
+// desks starting at once never create or alter a table twice.
 bool CreateTables(Database& db);
 // Second start-up routine: older tables gain the fields this version uses.
 // Every step ignores its own errors. Writes the current schema version.

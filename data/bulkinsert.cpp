@@ -4,6 +4,7 @@
 #include <QSqlError>
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -13,7 +14,7 @@ QString queryError(const QSqlQuery& q)
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
-}  // namespace
+} // namespace
 
 BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& fields, int batchSize)
     : m_db(db)
@@ -28,8 +29,9 @@ BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& fi
         cols << Database::quote(f);
         marks << QStringLiteral("?");
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(Database::quote(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql
+        = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(Database::quote(table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 
     // With the SQLite driver the statement runs on the engine directly: the
     // driver's per-row bookkeeping costs more than the insert itself.
@@ -38,15 +40,41 @@ BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& fi
         m_sqlite = *static_cast<sqlite3* const*>(h.data());
         if (m_sqlite) {
             const QByteArray utf8 = sql.toUtf8();
-            if (sqlite3_prepare_v2(m_sqlite, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(
+                    m_sqlite, utf8.constData(), static_cast<int>(utf8.size()), &m_stmt, nullptr)
+                != SQLITE_OK)
                 throw DbError(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
             return;
         }
+    }
+    if (db.isServer()) {
+        // Many rows per statement: one round trip to the server for each
+        // few hundred rows.
+        m_sql = sql;
+        return;
     }
     m_query = QSqlQuery(db.handle());
     m_query.setForwardOnly(true);
     if (!m_query.prepare(sql))
         throw DbError(queryError(m_query));
+}
+
+void BulkInsert::flushRows()
+{
+    if (m_pendingRows == 0)
+        return;
+    QString marks = QStringLiteral("(")
+        + QStringList(m_fields.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList rows(m_pendingRows, marks);
+    const QString sql
+        = m_sql.left(m_sql.lastIndexOf(QStringLiteral(" VALUES ")) + 8) + rows.join(QLatin1Char(','));
+    const QVariantList values = std::exchange(m_rows, {});
+    m_pendingRows = 0;
+    try {
+        m_db.exec(sql, values);
+    } catch (const DbError& e) {
+        fail(e.message());
+    }
 }
 
 BulkInsert::~BulkInsert()
@@ -61,6 +89,8 @@ void BulkInsert::fail(const QString& message)
 {
     if (m_stmt)
         sqlite3_reset(m_stmt);
+    m_rows.clear();
+    m_pendingRows = 0;
     if (m_inTransaction) {
         m_db.rollback();
         m_inTransaction = false;
@@ -72,7 +102,10 @@ void BulkInsert::fail(const QString& message)
 void BulkInsert::add(const QVariantList& values)
 {
     if (values.size() != m_fields.size())
-        fail(QStringLiteral("%1: %2 values for %3 fields").arg(m_table).arg(values.size()).arg(m_fields.size()));
+        fail(QStringLiteral("%1: %2 values for %3 fields")
+                 .arg(m_table)
+                 .arg(values.size())
+                 .arg(m_fields.size()));
     if (!m_inTransaction) {
         m_db.begin();
         m_inTransaction = true;
@@ -89,7 +122,8 @@ void BulkInsert::add(const QVariantList& values)
                 case QMetaType::QString: {
                     // The value lives in `values` until the row is stepped.
                     const QString& s = *static_cast<const QString*>(v.constData());
-                    rc = sqlite3_bind_text16(m_stmt, col, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_STATIC);
+                    rc = sqlite3_bind_text16(
+                        m_stmt, col, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_STATIC);
                     break;
                 }
                 case QMetaType::Double:
@@ -105,7 +139,8 @@ void BulkInsert::add(const QVariantList& values)
                     break;
                 default: {
                     const QString s = v.toString();
-                    rc = sqlite3_bind_text16(m_stmt, col, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+                    rc = sqlite3_bind_text16(
+                        m_stmt, col, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
                     break;
                 }
                 }
@@ -116,6 +151,10 @@ void BulkInsert::add(const QVariantList& values)
         if (sqlite3_step(m_stmt) != SQLITE_DONE)
             fail(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
         sqlite3_reset(m_stmt);
+    } else if (!m_sql.isEmpty()) {
+        m_rows += values;
+        if (++m_pendingRows >= 500)
+            flushRows();
     } else {
         for (int i = 0; i < values.size(); ++i)
             m_query.bindValue(i, values.at(i));
@@ -131,6 +170,7 @@ void BulkInsert::finish()
 {
     if (!m_inTransaction)
         return;
+    flushRows();
     if (m_stmt)
         sqlite3_reset(m_stmt);
     else

@@ -31,7 +31,7 @@ public:
     // Commits the open batch. Further add() calls start a new batch.
     void finish();
 
-    qint64 count() const { return m_count; }  // rows added so far
+    qint64 count() const { return m_count; } // rows added so far
     QString table() const { return m_table; }
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
 
@@ -42,8 +42,12 @@ private:
     QString m_table;
     QStringList m_fields;
     int m_batchSize;
-    QSqlQuery m_query;               // other drivers
-    sqlite3* m_sqlite = nullptr;     // the SQLite driver: the engine directly
+    QSqlQuery m_query; // other drivers
+    QString m_sql; // the server: rows gathered into one INSERT
+    QVariantList m_rows;
+    int m_pendingRows = 0;
+    void flushRows();
+    sqlite3* m_sqlite = nullptr; // the SQLite driver: the engine directly
     sqlite3_stmt* m_stmt = nullptr;
     bool m_inTransaction = false;
     int m_inBatch = 0;

@@ -77,7 +77,9 @@ struct Dataset::Private {
     // Physical columns.
     std::vector<ColumnInfo> cols;
     QHash<QString, int> colIndex; // lower-case name -> position
+    QString key; // the row key expression (rowid on SQLite)
     QString selectList; // "rowid, "c1", ..."
+    mutable int epoch = -1; // the connection the prepared statements belong to
 
     QString indexName;
     const IndexDef* index = nullptr;
@@ -125,7 +127,6 @@ struct Dataset::Private {
 
     mutable QHash<qint64, Row> cache;
     mutable QPair<qint64, qint64> cacheVersion { -1, -1 };
-    mutable std::optional<QSqlQuery> versionQuery;
     mutable std::optional<QSqlQuery> byIdQuery;
 
     Private(Dataset* owner, Database& database)
@@ -166,9 +167,12 @@ struct Dataset::Private {
         return false;
     }
 
-    QString expr(int c, bool nocase) const
+    QString expr(int c, bool nocase) const { return nocase ? db.foldCase(quoted(c)) : quoted(c); }
+
+    // "<expr> = ?" with the bound value compared the same way.
+    QString equalsValue(const QString& e, bool nocase) const
     {
-        return nocase ? quoted(c) + QStringLiteral(" COLLATE NOCASE") : quoted(c);
+        return e + (nocase && db.isServer() ? QStringLiteral(" = lower(?)") : QStringLiteral(" = ?"));
     }
 
     QString orderBy(bool reverse) const
@@ -177,7 +181,7 @@ struct Dataset::Private {
         for (const auto& p : order)
             parts << expr(p.column, p.nocase)
                     + ((p.descending != reverse) ? QStringLiteral(" DESC") : QString());
-        parts << (reverse ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+        parts << (reverse ? key + QStringLiteral(" DESC") : key);
         return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
     }
 
@@ -188,23 +192,24 @@ struct Dataset::Private {
         if (v.isNull())
             return quoted(p.column) + QStringLiteral(" IS NULL");
         params << v;
-        return expr(p.column, p.nocase) + QStringLiteral(" = ?");
+        return equalsValue(expr(p.column, p.nocase), p.nocase);
     }
 
     QString afterCond(const OrderPart& p, const QVariant& v, bool inclusive, QVariantList& params) const
     {
         const QString e = expr(p.column, p.nocase);
+        const QString mark = p.nocase && db.isServer() ? QStringLiteral("lower(?)") : QStringLiteral("?");
         if (!p.descending) {
             if (v.isNull())
-                return inclusive ? QStringLiteral("1") : quoted(p.column) + QStringLiteral(" IS NOT NULL");
+                return inclusive ? QStringLiteral("1=1") : quoted(p.column) + QStringLiteral(" IS NOT NULL");
             params << v;
-            return e + (inclusive ? QStringLiteral(" >= ?") : QStringLiteral(" > ?"));
+            return e + (inclusive ? QStringLiteral(" >= ") : QStringLiteral(" > ")) + mark;
         }
         if (v.isNull())
-            return inclusive ? quoted(p.column) + QStringLiteral(" IS NULL") : QStringLiteral("0");
+            return inclusive ? quoted(p.column) + QStringLiteral(" IS NULL") : QStringLiteral("1=0");
         params << v;
-        return QStringLiteral("(%1 %2 ? OR %3 IS NULL)")
-            .arg(e, inclusive ? QStringLiteral("<=") : QStringLiteral("<"), quoted(p.column));
+        return QStringLiteral("(%1 %2 %4 OR %3 IS NULL)")
+            .arg(e, inclusive ? QStringLiteral("<=") : QStringLiteral("<"), quoted(p.column), mark);
     }
 
     void loadColumns()
@@ -213,13 +218,13 @@ struct Dataset::Private {
         if (cols.empty())
             fail(QStringLiteral("Table does not exist"));
         colIndex.clear();
-        QStringList names { QStringLiteral("rowid") };
+        key = db.keyColumn(table);
+        QStringList names { key };
         for (int i = 0; i < int(cols.size()); ++i) {
             colIndex.insert(cols[i].name.toLower(), i);
             names << quoted(i);
         }
         selectList = names.join(QStringLiteral(", "));
-        versionQuery.reset();
         byIdQuery.reset();
     }
 
@@ -266,15 +271,15 @@ struct Dataset::Private {
                 if (v.isNull())
                     none = true; // a member without a number has no detail rows
             if (none) {
-                conds << QStringLiteral("0");
+                conds << QStringLiteral("1=0");
             } else {
                 for (int i = 0; i < detailFields.size() && i < masterKey.size(); ++i) {
                     const int c = column(detailFields.at(i));
                     if (c < 0) {
-                        conds << QStringLiteral("0");
+                        conds << QStringLiteral("1=0");
                         continue;
                     }
-                    conds << expr(c, nocaseOf(c)) + QStringLiteral(" = ?");
+                    conds << equalsValue(expr(c, nocaseOf(c)), nocaseOf(c));
                     filterParams << masterKey.at(i);
                 }
             }
@@ -283,18 +288,20 @@ struct Dataset::Private {
             for (int i = 0; i < int(order.size()); ++i) {
                 const OrderPart& p = order[i];
                 const QString e = expr(p.column, p.nocase);
+                const QString mark
+                    = p.nocase && db.isServer() ? QStringLiteral("lower(?)") : QStringLiteral("?");
                 if (i < rangeLow.size() && !rangeLow.at(i).isNull()) {
-                    conds << e + (p.descending ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+                    conds << e + (p.descending ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + mark;
                     filterParams << rangeLow.at(i);
                 }
                 if (i < rangeHigh.size() && !rangeHigh.at(i).isNull()) {
-                    conds << e + (p.descending ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
+                    conds << e + (p.descending ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + mark;
                     filterParams << rangeHigh.at(i);
                 }
             }
         }
         if (!containsField.isEmpty()) {
-            conds << quoted(requireColumn(containsField)) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            conds << db.containsCondition(cols[requireColumn(containsField)].name);
             filterParams << containsPattern;
         }
         filter = conds.join(QStringLiteral(" AND "));
@@ -353,10 +360,26 @@ struct Dataset::Private {
     // The stored row as the engine returns it (what a compared write binds).
     std::optional<Row> fetchRaw(qint64 id) const
     {
+        if (epoch != db.connectionEpoch()) {
+            byIdQuery.reset(); // prepared on a connection made again since
+            epoch = db.connectionEpoch();
+        }
+        if (db.isServer()) {
+            // One round trip either way on the server.
+            QSqlQuery query = db.exec(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(selectList, Database::quote(table), key),
+                { id });
+            std::optional<Row> out;
+            if (Database::next(query)) {
+                qint64 got = 0;
+                out = readRaw(query, &got);
+            }
+            return out;
+        }
         if (!byIdQuery) {
             byIdQuery.emplace(db.handle());
-            if (!byIdQuery->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                        .arg(selectList, Database::quote(table)))) {
+            if (!byIdQuery->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                        .arg(selectList, Database::quote(table), key))) {
                 const QString err = lastError(*byIdQuery);
                 byIdQuery.reset();
                 fail(err);
@@ -380,30 +403,13 @@ struct Dataset::Private {
         if (filter.isEmpty())
             return true;
         const QString sql = QStringLiteral("SELECT 1 FROM %1%2")
-                                .arg(Database::quote(table), where(QStringLiteral("rowid = ?")));
+                                .arg(Database::quote(table), where(key + QStringLiteral(" = ?")));
         QSqlQuery query = db.exec(sql, filterParams + QVariantList { id });
         return Database::next(query);
     }
 
     // Changes made on this connection, and commits by other connections.
-    QPair<qint64, qint64> dataVersion() const
-    {
-        if (!versionQuery) {
-            versionQuery.emplace(db.handle());
-            versionQuery->setForwardOnly(true);
-            if (!versionQuery->prepare(
-                    QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")))
-                fail(lastError(*versionQuery));
-        }
-        QSqlQuery& query = *versionQuery;
-        if (!query.exec())
-            fail(lastError(query));
-        QPair<qint64, qint64> v { -1, -1 };
-        if (Database::next(query))
-            v = { query.value(0).toLongLong(), query.value(1).toLongLong() };
-        query.finish();
-        return v;
-    }
+    QPair<qint64, qint64> dataVersion() const { return db.changeCounter(); }
 
     void checkCache() const
     {
@@ -426,8 +432,8 @@ struct Dataset::Private {
             marks << QStringLiteral("?");
             params << id;
         }
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                                .arg(selectList, Database::quote(table), marks.join(QLatin1Char(',')));
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %4 IN (%3)")
+                                .arg(selectList, Database::quote(table), marks.join(QLatin1Char(',')), key);
         QSqlQuery query = db.exec(sql, params);
         while (Database::next(query)) {
             qint64 id = 0;
@@ -464,8 +470,8 @@ struct Dataset::Private {
         if (idsValid)
             return;
         ids.clear();
-        const QString sql = QStringLiteral("SELECT rowid FROM %1%2%3")
-                                .arg(Database::quote(table), where({}), orderBy(false));
+        const QString sql = QStringLiteral("SELECT %4 FROM %1%2%3")
+                                .arg(Database::quote(table), where({}), orderBy(false), key);
         QSqlQuery query = db.exec(sql, filterParams);
         while (Database::next(query))
             ids.push_back(query.value(0).toLongLong());
@@ -643,6 +649,11 @@ struct Dataset::Private {
     // Runs a write as one committed step, or as part of the caller's open transaction.
     template <typename F> void writeStep(F&& f)
     {
+        // Outside a transaction the server runs each statement on its own.
+        if (db.isServer() && !db.inTransaction()) {
+            f();
+            return;
+        }
         db.exec(QStringLiteral("SAVEPOINT dataset_write"));
         try {
             f();
@@ -695,7 +706,7 @@ struct Dataset::Private {
     // "column = value" for every column, nulls equal to nulls.
     QString sameAs(const Row& raw, QVariantList& params) const
     {
-        QStringList conds { QStringLiteral("rowid = ?") };
+        QStringList conds { key + QStringLiteral(" = ?") };
         for (int i = 0; i < int(cols.size()); ++i) {
             conds << quoted(i) + QStringLiteral(" IS NOT DISTINCT FROM ?");
             params << raw.value(i);
@@ -957,7 +968,6 @@ void Dataset::close()
     d->resetEditBuffers();
     d->invalidateRows();
     d->cache.clear();
-    d->versionQuery.reset();
     d->byIdQuery.reset();
     d->curId = 0;
     d->cur.clear();
@@ -1227,15 +1237,15 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, LocateOp
                            : col + QStringLiteral(" IS NULL"));
             continue;
         }
-        const QString coll = options.caseInsensitive && text ? QStringLiteral(" COLLATE NOCASE") : QString();
+        const bool nocase = options.caseInsensitive && text;
         if (options.partialKey && text) {
             const QString s = v.toString();
             if (s.isEmpty())
                 continue;
-            conds << QStringLiteral("substr(%1, 1, ?) = ?%2").arg(col, coll);
+            conds << d->db.equalsCondition(QStringLiteral("substr(%1, 1, ?)").arg(col), nocase);
             params << s.size() << s;
         } else {
-            conds << col + QStringLiteral(" = ?") + coll;
+            conds << d->db.equalsCondition(col, nocase);
             params << v;
         }
     }
@@ -1503,10 +1513,7 @@ void Dataset::post()
                 sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
             }
-            QSqlQuery query = d->db.exec(sql, params);
-            id = query.lastInsertId().toLongLong();
-            if (id <= 0)
-                id = d->db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            id = d->db.insertReturningKey(d->table, sql, params);
         } else {
             QStringList sets;
             for (const auto& n : names)

@@ -183,7 +183,7 @@ void Query::open()
     QStringList columns;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
-        columns << rec.fieldName(i);
+        columns << d->db.columnLabel(d->positionalSql, rec.fieldName(i));
     QVector<QVector<QVariant>> rows;
     while (Database::next(q)) {
         QVector<QVariant> row(columns.size());

@@ -310,7 +310,7 @@ void LockerService::rent(const Rental& r)
     if (l->rented)
         throw InputError(LockerMessages::LockerTaken);
     // One locker per member: two desks renting to one member take turns.
-    m_db.lockRows(QStringLiteral("GoMast"), Database::equalsIgnoringCase(QStringLiteral("Gono")), { r.gono });
+    m_db.lockRows(QStringLiteral("GoMast"), m_db.equalsIgnoringCase(QStringLiteral("Gono")), { r.gono });
     const MemberRow m = readMember(m_db, r.gono);
     if (!m.found)
         throw InputError(LockerMessages::MemberMissing);

@@ -26,21 +26,13 @@ int fieldSize(const QString& table, const QString& field)
 // The new number was given to another member in the meantime.
 struct NumberTaken { };
 
-// Runs the statements as one unit, inside or outside the caller's transaction.
+// Runs the statements as one unit, inside or outside the caller's transaction
+// (a savepoint inside it).
 template <typename F> void asOneUnit(Database& db, F&& f)
 {
-    db.exec(QStringLiteral("SAVEPOINT member_update"));
-    try {
-        f();
-        db.exec(QStringLiteral("RELEASE member_update"));
-    } catch (...) {
-        try {
-            db.exec(QStringLiteral("ROLLBACK TO member_update"));
-            db.exec(QStringLiteral("RELEASE member_update"));
-        } catch (...) {
-        }
-        throw;
-    }
+    Transaction tx(db);
+    f();
+    tx.commit();
 }
 
 // Renames done for a number change, undone when the change fails.
@@ -109,10 +101,11 @@ void PropagateMemberName(Database& db, const QString& gono, const QString& name)
 
 QList<PostcodeRow> FindPostcodes(Database& db, const QString& dongPart)
 {
-    QSqlQuery q
-        = db.exec(QStringLiteral("SELECT Zipcode, Sido, Gugun, Dong, Ri, iland, Bunji, abulk FROM Zipcode "
-                                 "WHERE Dong LIKE ? ESCAPE '\\' ORDER BY Num"),
-            { ContainsPattern(dongPart) });
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT Zipcode, Sido, Gugun, Dong, Ri, iland, Bunji, abulk FROM Zipcode WHERE %1 "
+                       "ORDER BY Num")
+            .arg(db.containsCondition(QStringLiteral("Dong"))),
+        { ContainsPattern(dongPart) });
     QList<PostcodeRow> rows;
     while (Database::next(q)) {
         PostcodeRow r;
@@ -267,7 +260,7 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
         if (now.isNull() || now.toString() != stored)
             throw DbError::conflict();
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM GoMast WHERE %1")
-                          .arg(Database::equalsIgnoringCase(GonoField)),
+                          .arg(db.equalsIgnoringCase(GonoField)),
                   { number })
                 .toLongLong()
             > 0)

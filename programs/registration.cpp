@@ -10,9 +10,9 @@ namespace {
 
 // The member-number condition in the form the member-number indexes answer
 // (member numbers are compared ignoring letter case).
-QString byGono()
+QString byGono(const Database& db)
 {
-    return Database::equalsIgnoringCase(QStringLiteral("Gono"));
+    return db.equalsIgnoringCase(QStringLiteral("Gono"));
 }
 
 qint64 won(const QVariant& v)
@@ -40,7 +40,7 @@ Period currentPeriod(Database& db, const QString& gono, const QString& today)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT MIN(StartDate), MAX(EndDate), MIN(StartTime), MAX(EndTime) "
                                          "FROM Registry WHERE %1 AND EndDate >= ?")
-                              .arg(byGono()),
+                              .arg(byGono(db)),
         { gono, today });
     Period p;
     if (Database::next(q)) {
@@ -92,7 +92,7 @@ MemberSummary ReadMemberSummary(Database& db, const QString& gono)
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT Gubun, StartDate, EndDate, StartTime, EndTime, Status, OutPay, MiPay, "
                        "Outcount, Jancount, ExpireDate FROM GoMast WHERE %1")
-            .arg(byGono()),
+            .arg(byGono(db)),
         { gono });
     MemberSummary s;
     if (!Database::next(q))
@@ -190,14 +190,14 @@ qint64 RegistrationService::save(const Registration& input)
     if (no == 0) {
         QVariantList params { r.gono, r.name };
         params += fields;
-        QSqlQuery q = m_db.exec(
+        const qint64 insertedKey = m_db.insertReturningKey(QStringLiteral("Registry"),
             QStringLiteral(
                 "INSERT INTO Registry (Gono, Name, GDate, GMonth, ProgramCode, ProgramName, GubunCode, "
                 "Gubun, DaesangCode, Daesang, TimeCode, ProgramTime, WeekCode, Week, DamdangNo, "
                 "DamdangName, StartDate, EndDate, StartTime, EndTime, Outpay, InPay, MiPay, PayGubun) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             params);
-        no = q.lastInsertId().toLongLong();
+        no = insertedKey;
     } else {
         // The amounts the totals move from are read under the row's lock: an
         // edit on another desk waits until this one is in the totals.
@@ -224,7 +224,7 @@ qint64 RegistrationService::save(const Registration& input)
     m_db.exec(QStringLiteral(
                   "UPDATE GoMast SET StartDate = ?, EndDate = ?, StartTime = ?, EndTime = ?, Status = ?, "
                   "OutPay = COALESCE(OutPay, 0) + ?, MiPay = COALESCE(MiPay, 0) + ? WHERE %1")
-                  .arg(byGono()),
+                  .arg(byGono(m_db)),
         { p.startDate, p.endDate, p.startTime, p.endTime, periodStatus(p, now), r.outPay - openingOut,
             r.miPay - openingMi, r.gono });
     tx.commit();
@@ -246,24 +246,24 @@ void RegistrationService::remove(qint64 no)
     m_db.exec(
         QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, MiPay = COALESCE(MiPay, 0) - ? "
                        "WHERE %1")
-            .arg(byGono()),
+            .arg(byGono(m_db)),
         { out, mi, gono });
     m_db.exec(QStringLiteral("DELETE FROM Registry WHERE No = ?"), { no });
 
     const MemberSummary member = ReadMemberSummary(m_db, gono);
     if (member.gubun == QStringLiteral("일반회원")) {
-        m_db.exec(QStringLiteral("UPDATE GoMast SET Status = ? WHERE %1").arg(byGono()),
+        m_db.exec(QStringLiteral("UPDATE GoMast SET Status = ? WHERE %1").arg(byGono(m_db)),
             { QStringLiteral("Anyall"), gono });
     } else if (member.gubun == QStringLiteral("기간회원")) {
         const Period p = currentPeriod(m_db, gono, now);
-        m_db.exec(
-            QStringLiteral("UPDATE GoMast SET StartDate = ?, EndDate = ?, Status = ? WHERE %1").arg(byGono()),
+        m_db.exec(QStringLiteral("UPDATE GoMast SET StartDate = ?, EndDate = ?, Status = ? WHERE %1")
+                      .arg(byGono(m_db)),
             { p.startDate, p.endDate, periodStatus(p, now), gono });
     } else if (member.gubun == QStringLiteral("쿠폰회원")) {
         m_db.exec(
             QStringLiteral("UPDATE GoMast SET Status = CASE WHEN COALESCE(Jancount, 0) > 0 THEN ? ELSE ? END "
                            "WHERE %1")
-                .arg(byGono()),
+                .arg(byGono(m_db)),
             { QStringLiteral("True"), QStringLiteral("False"), gono });
     }
     tx.commit();
@@ -324,36 +324,37 @@ qint64 CouponService::save(const CouponSale& input)
     if (no == 0) {
         QVariantList params { c.gono, c.name };
         params += fields;
-        QSqlQuery q = m_db.exec(QStringLiteral("INSERT INTO Inout3 (Gono, Name, GDate, GMonth, GWeek, GTime, "
-                                               "SangPumName, OutPay, Cnt, ExpireDate, PayGubun) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        const qint64 insertedKey = m_db.insertReturningKey(QStringLiteral("Inout3"),
+            QStringLiteral("INSERT INTO Inout3 (Gono, Name, GDate, GMonth, GWeek, GTime, "
+                           "SangPumName, OutPay, Cnt, ExpireDate, PayGubun) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             params);
-        no = q.lastInsertId().toLongLong();
+        no = insertedKey;
 
         // The expiry decides how the uses move: it stays as read until the end.
         m_db.lockRows(QStringLiteral("GoMast"), byGono(), { c.gono });
         const QString oldExpiry = normalDate(ReadMemberSummary(m_db, c.gono).expireDate);
         m_db.exec(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
                                  "Outcount = COALESCE(Outcount, 0) + ? WHERE %1")
-                      .arg(byGono()),
+                      .arg(byGono(m_db)),
             { c.outPay, c.cnt, c.gono });
         if (!c.expireDate.isEmpty() && !oldExpiry.isEmpty()) {
             if (oldExpiry < c.gdate) // the old coupons expired before this sale: their uses are gone
-                m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = ? WHERE %1").arg(byGono()),
+                m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = ? WHERE %1").arg(byGono(m_db)),
                     { c.cnt, c.gono });
             else
                 m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = COALESCE(Jancount, 0) + ? WHERE %1")
-                              .arg(byGono()),
+                              .arg(byGono(m_db)),
                     { c.cnt, c.gono });
             if (oldExpiry < c.expireDate)
-                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE %1").arg(byGono()),
+                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE %1").arg(byGono(m_db)),
                     { c.expireDate, c.gono });
         } else {
             m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = COALESCE(Jancount, 0) + ? WHERE %1")
-                          .arg(byGono()),
+                          .arg(byGono(m_db)),
                 { c.cnt, c.gono });
             if (!c.expireDate.isEmpty())
-                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE %1").arg(byGono()),
+                m_db.exec(QStringLiteral("UPDATE GoMast SET ExpireDate = ? WHERE %1").arg(byGono(m_db)),
                     { c.expireDate, c.gono });
         }
     } else {
@@ -372,14 +373,14 @@ qint64 CouponService::save(const CouponSale& input)
                            "OutPay = ?, Cnt = ?, ExpireDate = ?, PayGubun = ? WHERE No = ?"),
             params);
         const QString latest
-            = m_db.scalar(
-                      QStringLiteral("SELECT MAX(ExpireDate) FROM Inout3 WHERE %1").arg(byGono()), { c.gono })
+            = m_db.scalar(QStringLiteral("SELECT MAX(ExpireDate) FROM Inout3 WHERE %1").arg(byGono(m_db)),
+                      { c.gono })
                   .toString();
         m_db.exec(
             QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
                            "Outcount = COALESCE(Outcount, 0) + ?, Jancount = COALESCE(Jancount, 0) + ?, "
                            "ExpireDate = ? WHERE %1")
-                .arg(byGono()),
+                .arg(byGono(m_db)),
             { c.outPay - oldPay, c.cnt - oldCnt, c.cnt - oldCnt, normalDate(latest), c.gono });
     }
     tx.commit();
@@ -399,7 +400,7 @@ void CouponService::remove(qint64 no)
     m_db.exec(QStringLiteral(
                   "UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, Outcount = COALESCE(Outcount, 0) - ?, "
                   "Jancount = COALESCE(Jancount, 0) - ? WHERE %1")
-                  .arg(byGono()),
+                  .arg(byGono(m_db)),
         { pay, cnt, cnt, gono });
     m_db.exec(QStringLiteral("DELETE FROM Inout3 WHERE No = ?"), { no });
     tx.commit();

@@ -28,8 +28,8 @@ QString fit(const QString& field, const QString& text)
 // The member's name, read inside the unit of work; DbError when the member is gone.
 QString memberName(Database& db, const QString& gono)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Name FROM GoMast WHERE %1")
-                              .arg(Database::equalsIgnoringCase(QStringLiteral("Gono"))),
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT Name FROM GoMast WHERE %1").arg(db.equalsIgnoringCase(QStringLiteral("Gono"))),
         { gono });
     if (!Database::next(q))
         throw DbError(QStringLiteral("회원 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
@@ -49,7 +49,7 @@ void moveTotals(Database& db, const QString& gono, qint64 dOutPay, qint64 dMiPay
         sql += QStringLiteral(", LastDate = ?");
         params << lastDate;
     }
-    sql += QStringLiteral(" WHERE ") + Database::equalsIgnoringCase(QStringLiteral("Gono"));
+    sql += QStringLiteral(" WHERE ") + db.equalsIgnoringCase(QStringLiteral("Gono"));
     params << gono;
     if (db.execAffected(sql, params) < 1)
         throw DbError(QStringLiteral("회원 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
@@ -159,14 +159,13 @@ qint64 SalesService::postSale(const SaleDraft& s)
     Transaction tx(m_db);
     const QString name = memberName(m_db, s.gono);
     const qint64 points = SalePoints(s.inPay, s.payGubun, ReadPointRates(m_db));
-    QSqlQuery ins = m_db.exec(
+    const qint64 no = m_db.insertReturningKey(QStringLiteral("Inout"),
         QStringLiteral("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, SangCode, "
                        "SangPumName, Danga, su, OutPay, InPay, MiPay, Point, PayGubun) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         { QStringLiteral("매출"), gdate, gdate.left(7), WeekdayName(day), gtime, s.gono, name,
             fit(QStringLiteral("SangCode"), s.sangCode), fit(QStringLiteral("SangPumName"), s.sangPumName),
             s.danga, s.su, s.outPay, s.inPay, s.miPay(), PointsToStored(points), s.payGubun });
-    const qint64 no = ins.lastInsertId().toLongLong();
     moveTotals(m_db, s.gono, s.outPay, s.miPay(), points);
     tx.commit();
     return no;
@@ -182,13 +181,12 @@ qint64 SalesService::postPayment(const PaymentDraft& p)
 
     Transaction tx(m_db);
     const QString name = memberName(m_db, p.gono);
-    QSqlQuery ins = m_db.exec(
+    const qint64 no = m_db.insertReturningKey(QStringLiteral("Inout"),
         QStringLiteral("INSERT INTO Inout (Gjong, GDate, GWeek, GTime, Gono, Name, SangCode, SangPumName, "
                        "Danga, su, OutPay, InPay, MiPay, Point, PayGubun) "
                        "VALUES (?, ?, ?, ?, ?, ?, '', ?, 0, 0, 0, ?, 0, ?, ?)"),
         { QStringLiteral("입금"), DateText(day), WeekdayName(day), gtime, p.gono, name,
             fit(QStringLiteral("SangPumName"), p.content), p.amount, PointsToStored(points), p.payGubun });
-    const qint64 no = ins.lastInsertId().toLongLong();
     moveTotals(m_db, p.gono, 0, -p.amount, points, DateText(m_clock.today()));
     tx.commit();
     return no;

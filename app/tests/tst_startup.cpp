@@ -9,6 +9,7 @@
 #include "app/uMain.h"
 #include "app/uSplash.h"
 #include "common/folderlock.h"
+#include "data/tests/testdb.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void fullSession();
+    void serverSession();
     void cancelledFirstLogin();
     void secondStartBringsRunningCopyToFront();
     void folderHeldByAnotherTask();
@@ -111,6 +113,9 @@ void TestStartup::expectUnlocked(const QString& programDir, const QString& dataD
 
 void TestStartup::init()
 {
+    // The run on the test server is about the server's start-up only.
+    if (testOnServer() && QTest::currentTestFunction() != QByteArray("serverSession"))
+        QSKIP("the data folder's start-up runs with the SQLite tests");
     m_dir = std::make_unique<QTemporaryDir>(TestTempBase() + u"/startup-XXXXXX"_s);
     QVERIFY(m_dir->isValid());
     App::Reset();
@@ -198,6 +203,50 @@ void TestStartup::fullSession()
     QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     // Both locks are released at the end.
     expectUnlocked(m_dir->path(), App::DataPath);
+}
+
+// A program folder whose alias names a server database without tables: the
+// start-up creates every table there, the login comes up and the main window
+// opens; the database holds this program's tables afterwards.
+void TestStartup::serverSession()
+{
+    if (!testOnServer())
+        QSKIP("needs the PostgreSQL test server");
+    const ConnectionSpec spec = testServerSpec();
+    {
+        QFile alias(path(u"Aliases.ini"_s));
+        QVERIFY(alias.open(QIODevice::WriteOnly));
+        alias.write(testServerAlias(spec).toUtf8());
+    }
+    ScriptedPrompter prompts;
+    auto login = OnModal<TFrmLogIn>(
+        [&](TFrmLogIn* d) {
+            d->edPassword->setText(u"1111"_s);
+            d->btnOk->click();
+        },
+        20000);
+    auto shown = std::make_shared<bool>(false);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        if (FrmMain && FrmMain->firstActivationDone() && FrmMain->isVisible()
+            && !FrmMain->panel(2)->text().isEmpty()) {
+            *shown = true;
+            FrmMain->menuItem(u"menuQuit"_s)->trigger();
+            return;
+        }
+        QTimer::singleShot(20, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+    QCOMPARE(RunVigorant(*qApp, args(), &prompts), 0);
+    QVERIFY(login->seen);
+    QVERIFY(*shown);
+    QVERIFY(prompts.allUsed());
+
+    Database db(u"check"_s);
+    db.open(spec);
+    QCOMPARE(db.tableNames().size(), 26);
+    QCOMPARE(db.rowCount(u"Setup"_s), 1);
+    QVERIFY(!QFile::exists(Database::fileIn(App::DataPath.isEmpty() ? path(u"Data"_s) : App::DataPath)));
 }
 
 void TestStartup::cancelledFirstLogin()

@@ -7,6 +7,7 @@
 #include "common/prompt.h"
 #include "data/bootstrap.h"
 #include "data/paradoxchange.h"
+#include "data/tests/testdb.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -25,8 +26,8 @@ namespace {
 
 // A table declaration with some fields left out (and the indexes on them),
 // or with one field of another size: the shape an older version wrote.
-TableDef oldShape(const QString& table, const QStringList& without, const QString& resized = QString(),
-                  int size = 0)
+TableDef oldShape(
+    const QString& table, const QStringList& without, const QString& resized = QString(), int size = 0)
 {
     TableDef d = *Schema::table(table);
     std::erase_if(d.fields, [&](const FieldDef& f) { return without.contains(f.name, Qt::CaseInsensitive); });
@@ -74,7 +75,7 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-}  // namespace
+} // namespace
 
 class BootstrapTest : public QObject {
     Q_OBJECT
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<Database> seed();
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    ConnectionSpec m_spec; // on the test server: the schema the alias names
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<PrompterGuard> m_guard;
 };
@@ -128,6 +130,14 @@ void BootstrapTest::init()
     QVERIFY(m_dir->isValid());
     SetProgramDir(m_dir->path());
     App::Reset();
+    if (testOnServer()) {
+        m_spec = testServerSpec();
+        QFile alias(m_dir->filePath(QStringLiteral("Aliases.ini")));
+        QVERIFY(alias.open(QIODevice::WriteOnly));
+        alias.write(testServerAlias(m_spec).toUtf8());
+    } else {
+        m_spec = ConnectionSpec::sqlite(dataDir());
+    }
     m_prompter = std::make_unique<ScriptedPrompter>();
     m_guard = std::make_unique<PrompterGuard>(m_prompter.get());
 }
@@ -137,8 +147,8 @@ void BootstrapTest::cleanup()
     m_guard.reset();
     m_prompter.reset();
     // Read-only folders made by a test must be removable again.
-    QFile::setPermissions(m_dir->path() + QStringLiteral("/ro"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        m_dir->path() + QStringLiteral("/ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_dir.reset();
 }
 
@@ -154,7 +164,7 @@ std::unique_ptr<Database> BootstrapTest::seed()
 {
     QDir().mkpath(dataDir());
     auto db = std::make_unique<Database>(QStringLiteral("seed"));
-    db->open(dataDir());
+    db->open(m_spec);
     return db;
 }
 
@@ -164,13 +174,24 @@ void BootstrapTest::emptyFolderGetsEveryTable()
     QVERIFY(start(db));
     QVERIFY(m_prompter->shown().isEmpty());
     QCOMPARE(App::DataPath, dataDir());
-    QVERIFY(QFileInfo::exists(Database::fileIn(dataDir())));
+    if (db.isServer()) {
+        // The alias naming the server is kept; the data folder holds no database.
+        QVERIFY(!QFileInfo::exists(Database::fileIn(dataDir())));
+        QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("DRIVER")),
+            QStringLiteral("POSTGRES"));
+        QCOMPARE(db.spec().schema, m_spec.schema);
+    } else {
+        QVERIFY(QFileInfo::exists(Database::fileIn(dataDir())));
 
-    // The alias was registered with the default folder.
-    QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("TYPE")), QStringLiteral("STANDARD"));
-    QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("PATH")), QStringLiteral("Data"));
-    QCOMPARE(GetAliasPath(MainAlias), dataDir());
-    QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("DRIVER")), QStringLiteral("SQLITE"));
+        // The alias was registered with the default folder.
+        QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("TYPE")),
+            QStringLiteral("STANDARD"));
+        QCOMPARE(
+            IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("PATH")), QStringLiteral("Data"));
+        QCOMPARE(GetAliasPath(MainAlias), dataDir());
+        QCOMPARE(IniFile::readString(AliasesPath(), MainAlias, QStringLiteral("DRIVER")),
+            QStringLiteral("SQLITE"));
+    }
 
     QCOMPARE(db.tableNames().size(), 26);
     for (const auto& t : Schema::tables()) {
@@ -188,9 +209,10 @@ void BootstrapTest::emptyFolderGetsEveryTable()
 
     // Setup holds exactly the default row.
     QCOMPARE(db.rowCount(QStringLiteral("Setup")), 1);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, IncentRate, "
-                                         "BirthChk, MarryChk, BackupDate, BackupChk, Printer, Port2, PrinterUse, "
-                                         "TitleStr, EndStr, BackupPath FROM Setup"));
+    QSqlQuery q
+        = db.exec(QStringLiteral("SELECT Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, IncentRate, "
+                                 "BirthChk, MarryChk, BackupDate, BackupChk, Printer, Port2, PrinterUse, "
+                                 "TitleStr, EndStr, BackupPath FROM Setup"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("KBWedge"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("NONE"));
@@ -211,12 +233,13 @@ void BootstrapTest::emptyFolderGetsEveryTable()
     QCOMPARE(q.value(16).toString(), m_dir->path() + QStringLiteral("/Backup"));
 
     // Without an ini file the upgrades see version 2, but every table was new.
-    for (const auto& t : {"GoMast", "Setup", "Inout", "Inout3", "Temp"})
+    for (const auto& t : { "GoMast", "Setup", "Inout", "Inout3", "Temp" })
         QVERIFY(CreatedThisStartUp(QString::fromLatin1(t)));
     QVERIFY(!CreatedThisStartUp(QStringLiteral("Visit")));
     for (const auto& step : LastUpgradeSteps())
         QVERIFY2(!step.contains(QLatin1String(" ADD ")), qPrintable(step));
-    QCOMPARE(IniFile::readString(IniPath(), QStringLiteral("VerInfo"), QStringLiteral("Ver")), QStringLiteral("340"));
+    QCOMPARE(IniFile::readString(IniPath(), QStringLiteral("VerInfo"), QStringLiteral("Ver")),
+        QStringLiteral("340"));
 }
 
 void BootstrapTest::secondStartChangesNothing()
@@ -225,7 +248,7 @@ void BootstrapTest::secondStartChangesNothing()
         Database db;
         QVERIFY(start(db));
         db.exec(QStringLiteral("INSERT INTO GoMast (Gono, Name) VALUES (?, ?)"),
-                {QStringLiteral("00001"), QStringLiteral("김철수")});
+            { QStringLiteral("00001"), QStringLiteral("김철수") });
     }
     const QByteArray alias = fileHash(AliasesPath());
     Database db;
@@ -259,8 +282,9 @@ void BootstrapTest::missingIndexesAreRebuilt()
         Database db;
         QVERIFY(start(db));
         for (int i = 1; i <= 3; ++i)
-            db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(Database::quote(table), Database::quote(textField)),
-                    {QStringLiteral("2024-01-0%1").arg(i)});
+            db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                        .arg(Database::quote(table), Database::quote(textField)),
+                { QStringLiteral("2024-01-0%1").arg(i) });
         db.dropIndexes(table);
         int missing = 0;
         for (const auto& idx : def.indexes)
@@ -277,12 +301,12 @@ void BootstrapTest::missingIndexesAreRebuilt()
     QCOMPARE(db.scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 DESC LIMIT 1")
                            .arg(Database::quote(textField), Database::quote(table)))
                  .toString(),
-             QStringLiteral("2024-01-03"));
+        QStringLiteral("2024-01-03"));
 }
 
 void BootstrapTest::accountKeyRename_data()
 {
-    QTest::addColumn<int>("version");  // -1: no ini file
+    QTest::addColumn<int>("version"); // -1: no ini file
     QTest::addColumn<bool>("renamed");
     QTest::newRow("no ini file") << -1 << true;
     QTest::newRow("version 300") << 300 << true;
@@ -299,9 +323,10 @@ void BootstrapTest::accountKeyRename()
         TableDef old = *Schema::table(QStringLiteral("Account"));
         old.fields[0].name = QStringLiteral("No");
         old.indexes = {
-            {QString(), {{QStringLiteral("No")}}, true, false},
-            {QStringLiteral("iGDate"), {{QStringLiteral("GDate")}, {QStringLiteral("No")}}, false, true},
-            {QStringLiteral("iOld"), {{QStringLiteral("InOutText")}}, false, false},
+            { QString(), { { QStringLiteral("No") } }, true, false },
+            { QStringLiteral("iGDate"), { { QStringLiteral("GDate") }, { QStringLiteral("No") } }, false,
+                true },
+            { QStringLiteral("iOld"), { { QStringLiteral("InOutText") } }, false, false },
         };
         createWithIndexes(*db, old);
         db->exec(QStringLiteral("INSERT INTO Account (No, GDate, Inpay) VALUES (7, '2009-03-01', 1000)"));
@@ -329,50 +354,53 @@ void BootstrapTest::accountKeyRename()
         db.exec(QStringLiteral("INSERT INTO Account (GDate) VALUES ('2009-03-03')"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT max(Num) FROM Account")).toInt(), 10);
     } else {
-        QVERIFY(listing.contains(QStringLiteral("Account\tindex\tiOld\tInOutText\t")));
+        // The server gives names it has no declaration for in lower case.
+        QVERIFY(listing.contains(QStringLiteral("Account\tindex\tiOld\tInOutText\t"),
+            db.isServer() ? Qt::CaseInsensitive : Qt::CaseSensitive));
     }
 }
 
 void BootstrapTest::upgradesAddFieldsOnce_data()
 {
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QStringList>("missing");  // fields the old table lacks
-    QTest::addColumn<int>("version");          // -1: no ini file
-    QTest::addColumn<QStringList>("added");    // gained, each exactly once
-    QTest::addColumn<QStringList>("absent");   // still missing afterwards
+    QTest::addColumn<QStringList>("missing"); // fields the old table lacks
+    QTest::addColumn<int>("version"); // -1: no ini file
+    QTest::addColumn<QStringList>("added"); // gained, each exactly once
+    QTest::addColumn<QStringList>("absent"); // still missing afterwards
 
-    const QStringList v1 = {QStringLiteral("StartTime"), QStringLiteral("EndTime"), QStringLiteral("imgpath"),
-                            QStringLiteral("ExpireDate")};
+    const QStringList v1 = { QStringLiteral("StartTime"), QStringLiteral("EndTime"),
+        QStringLiteral("imgpath"), QStringLiteral("ExpireDate") };
     QTest::newRow("GoMast from version 1") << QStringLiteral("GoMast") << v1 << 1 << v1 << QStringList();
     QTest::newRow("GoMast from version 0") << QStringLiteral("GoMast") << v1 << 0 << v1 << QStringList();
     QTest::newRow("GoMast version 2 lacks imgpath")
-        << QStringLiteral("GoMast") << QStringList{QStringLiteral("imgpath")} << 2
-        << QStringList{QStringLiteral("imgpath")} << QStringList();
+        << QStringLiteral("GoMast") << QStringList { QStringLiteral("imgpath") } << 2
+        << QStringList { QStringLiteral("imgpath") } << QStringList();
     QTest::newRow("GoMast without ini file")
-        << QStringLiteral("GoMast") << QStringList{QStringLiteral("imgpath"), QStringLiteral("ExpireDate")} << -1
-        << QStringList{QStringLiteral("imgpath"), QStringLiteral("ExpireDate")} << QStringList();
+        << QStringLiteral("GoMast") << QStringList { QStringLiteral("imgpath"), QStringLiteral("ExpireDate") }
+        << -1 << QStringList { QStringLiteral("imgpath"), QStringLiteral("ExpireDate") } << QStringList();
     QTest::newRow("GoMast version 3: only ExpireDate")
-        << QStringLiteral("GoMast") << QStringList{QStringLiteral("imgpath"), QStringLiteral("ExpireDate")} << 3
-        << QStringList{QStringLiteral("ExpireDate")} << QStringList{QStringLiteral("imgpath")};
+        << QStringLiteral("GoMast") << QStringList { QStringLiteral("imgpath"), QStringLiteral("ExpireDate") }
+        << 3 << QStringList { QStringLiteral("ExpireDate") } << QStringList { QStringLiteral("imgpath") };
     QTest::newRow("GoMast version 321: nothing")
-        << QStringLiteral("GoMast") << QStringList{QStringLiteral("ExpireDate")} << 321 << QStringList()
-        << QStringList{QStringLiteral("ExpireDate")};
-    QTest::newRow("GoMast version 340: nothing") << QStringLiteral("GoMast") << v1 << 340 << QStringList() << v1;
+        << QStringLiteral("GoMast") << QStringList { QStringLiteral("ExpireDate") } << 321 << QStringList()
+        << QStringList { QStringLiteral("ExpireDate") };
+    QTest::newRow("GoMast version 340: nothing")
+        << QStringLiteral("GoMast") << v1 << 340 << QStringList() << v1;
     QTest::newRow("Inout3 version 320")
-        << QStringLiteral("Inout3") << QStringList{QStringLiteral("ExpireDate")} << 320
-        << QStringList{QStringLiteral("ExpireDate")} << QStringList();
-    QTest::newRow("Setup version 2")
-        << QStringLiteral("Setup") << QStringList{QStringLiteral("BackupPath")} << 2
-        << QStringList{QStringLiteral("BackupPath")} << QStringList();
+        << QStringLiteral("Inout3") << QStringList { QStringLiteral("ExpireDate") } << 320
+        << QStringList { QStringLiteral("ExpireDate") } << QStringList();
+    QTest::newRow("Setup version 2") << QStringLiteral("Setup")
+                                     << QStringList { QStringLiteral("BackupPath") } << 2
+                                     << QStringList { QStringLiteral("BackupPath") } << QStringList();
     QTest::newRow("Setup version 3: nothing")
-        << QStringLiteral("Setup") << QStringList{QStringLiteral("BackupPath")} << 3 << QStringList()
-        << QStringList{QStringLiteral("BackupPath")};
-    QTest::newRow("Temp version 3")
-        << QStringLiteral("Temp") << QStringList{QStringLiteral("SalePayPoint")} << 3
-        << QStringList{QStringLiteral("SalePayPoint")} << QStringList();
+        << QStringLiteral("Setup") << QStringList { QStringLiteral("BackupPath") } << 3 << QStringList()
+        << QStringList { QStringLiteral("BackupPath") };
+    QTest::newRow("Temp version 3") << QStringLiteral("Temp")
+                                    << QStringList { QStringLiteral("SalePayPoint") } << 3
+                                    << QStringList { QStringLiteral("SalePayPoint") } << QStringList();
     QTest::newRow("Temp version 310: nothing")
-        << QStringLiteral("Temp") << QStringList{QStringLiteral("SalePayPoint")} << 310 << QStringList()
-        << QStringList{QStringLiteral("SalePayPoint")};
+        << QStringLiteral("Temp") << QStringList { QStringLiteral("SalePayPoint") } << 310 << QStringList()
+        << QStringList { QStringLiteral("SalePayPoint") };
 }
 
 void BootstrapTest::upgradesAddFieldsOnce()
@@ -413,7 +441,8 @@ void BootstrapTest::versionOneStatementIsAllOrNothing()
     // version 1 fails as a whole, so StartTime stays missing.
     {
         auto db = seed();
-        createWithIndexes(*db, oldShape(QStringLiteral("GoMast"), {QStringLiteral("StartTime"), QStringLiteral("imgpath")}));
+        createWithIndexes(*db,
+            oldShape(QStringLiteral("GoMast"), { QStringLiteral("StartTime"), QStringLiteral("imgpath") }));
     }
     WriteSchemaVersion(1);
     Database db;
@@ -431,8 +460,8 @@ void BootstrapTest::tablesCreatedNowAreNotUpgraded()
     // table is left alone, the old coupon sales table is upgraded.
     {
         auto db = seed();
-        createWithIndexes(*db, oldShape(QStringLiteral("Inout3"), {QStringLiteral("ExpireDate")}));
-        createWithIndexes(*db, oldShape(QStringLiteral("Setup"), {QStringLiteral("BackupPath")}));
+        createWithIndexes(*db, oldShape(QStringLiteral("Inout3"), { QStringLiteral("ExpireDate") }));
+        createWithIndexes(*db, oldShape(QStringLiteral("Setup"), { QStringLiteral("BackupPath") }));
     }
     WriteSchemaVersion(1);
     Database db;
@@ -470,7 +499,7 @@ void BootstrapTest::emoticonTextWidened()
     {
         auto db = seed();
         createWithIndexes(*db, oldShape(QStringLiteral("Emoticon"), {}, QStringLiteral("aText"), 60));
-        db->exec(QStringLiteral("INSERT INTO Emoticon (Gubun, aText) VALUES (3, ?)"), {text});
+        db->exec(QStringLiteral("INSERT INTO Emoticon (Gubun, aText) VALUES (3, ?)"), { text });
     }
     WriteSchemaVersion(version);
     Database db;
@@ -486,18 +515,21 @@ void BootstrapTest::passwordFieldWidened()
     {
         auto db = seed();
         createWithIndexes(*db, oldShape(QStringLiteral("UserList"), {}, QStringLiteral("Passwd"), 20));
-        db->exec(QStringLiteral("INSERT INTO UserList (dName, Passwd, Level) VALUES ('관리자', 'abc', '제한없음')"));
+        db->exec(QStringLiteral(
+            "INSERT INTO UserList (dName, Passwd, Level) VALUES ('관리자', 'abc', '제한없음')"));
     }
     WriteSchemaVersion(340);
     Database db;
     QVERIFY(start(db));
     QCOMPARE(columnSize(db, QStringLiteral("UserList"), QStringLiteral("Passwd")), 128);
     QCOMPARE(db.scalar(QStringLiteral("SELECT Passwd FROM UserList")).toString(), QStringLiteral("abc"));
-    QCOMPARE(LastUpgradeSteps(), QStringList{QStringLiteral("UserList SIZE Passwd 128")});
+    QCOMPARE(LastUpgradeSteps(), QStringList { QStringLiteral("UserList SIZE Passwd 128") });
 }
 
 void BootstrapTest::aliasPathIsCreatedWhenMissing()
 {
+    if (testOnServer())
+        QSKIP("the data folder's database file");
     const QString target = m_dir->path() + QStringLiteral("/elsewhere/club data");
     IniFile::writeString(AliasesPath(), MainAlias, QStringLiteral("TYPE"), QStringLiteral("STANDARD"));
     IniFile::writeString(AliasesPath(), MainAlias, QStringLiteral("PATH"), target + QLatin1Char('/'));
@@ -513,6 +545,8 @@ void BootstrapTest::aliasPathIsCreatedWhenMissing()
 
 void BootstrapTest::existingAliasIsKept()
 {
+    if (testOnServer())
+        QSKIP("the data folder's database file");
     // Section names match without regard to case; the file is never rewritten.
     QFile f(AliasesPath());
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -535,7 +569,8 @@ void BootstrapTest::fatalFolderErrors_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
-    QTest::newRow("alias path through a file") << QStringLiteral("file") << QStringLiteral("데이터 경로를 만들 수 없습니다.");
+    QTest::newRow("alias path through a file")
+        << QStringLiteral("file") << QStringLiteral("데이터 경로를 만들 수 없습니다.");
     QTest::newRow("alias path under a read-only folder")
         << QStringLiteral("readonly") << QStringLiteral("데이터 경로를 만들 수 없습니다.");
     QTest::newRow("alias registry not writable")
@@ -544,6 +579,8 @@ void BootstrapTest::fatalFolderErrors_data()
 
 void BootstrapTest::fatalFolderErrors()
 {
+    if (testOnServer())
+        QSKIP("the data folder's database file");
     QFETCH(QString, setup);
     QFETCH(QString, message);
     const QString root = m_dir->path();
@@ -552,15 +589,17 @@ void BootstrapTest::fatalFolderErrors()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("x");
         f.close();
-        IniFile::writeString(AliasesPath(), MainAlias, QStringLiteral("PATH"), root + QStringLiteral("/plain.txt/Data"));
+        IniFile::writeString(
+            AliasesPath(), MainAlias, QStringLiteral("PATH"), root + QStringLiteral("/plain.txt/Data"));
     } else if (setup == QLatin1String("readonly")) {
         QVERIFY(QDir().mkpath(root + QStringLiteral("/ro")));
         QFile::setPermissions(root + QStringLiteral("/ro"), QFile::ReadOwner | QFile::ExeOwner);
         if (QDir().mkpath(root + QStringLiteral("/ro/probe")))
             QSKIP("folder permissions are not enforced for this user");
-        IniFile::writeString(AliasesPath(), MainAlias, QStringLiteral("PATH"), root + QStringLiteral("/ro/Data"));
+        IniFile::writeString(
+            AliasesPath(), MainAlias, QStringLiteral("PATH"), root + QStringLiteral("/ro/Data"));
     } else {
-        QVERIFY(QDir().mkpath(AliasesPath()));  // a folder where the registry file belongs
+        QVERIFY(QDir().mkpath(AliasesPath())); // a folder where the registry file belongs
     }
 
     Database db;
@@ -586,6 +625,8 @@ void BootstrapTest::unusableDatabaseFileIsLeftAlone_data()
 
 void BootstrapTest::unusableDatabaseFileIsLeftAlone()
 {
+    if (testOnServer())
+        QSKIP("the data folder's database file");
     QFETCH(QString, kind);
     QVERIFY(QDir().mkpath(dataDir()));
     const QString file = Database::fileIn(dataDir());
@@ -613,7 +654,8 @@ void BootstrapTest::unusableDatabaseFileIsLeftAlone()
         f.write("SQLite fo");
     } else {
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            QSqlDatabase other
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
             other.setDatabaseName(file);
             QVERIFY(other.open());
             QSqlQuery q(other);
@@ -632,11 +674,12 @@ void BootstrapTest::unusableDatabaseFileIsLeftAlone()
     QCOMPARE(m_prompter->shown().size(), 1);
     QCOMPARE(m_prompter->shown().first().kind, MsgKind::Error);
     QVERIFY2(m_prompter->shown().first().text.startsWith(QStringLiteral("데이터 파일을 열 수 없습니다.\r")),
-             qPrintable(m_prompter->shown().first().text));
-    QVERIFY(m_prompter->shown().first().text.size() > QStringLiteral("데이터 파일을 열 수 없습니다.\r").size());
+        qPrintable(m_prompter->shown().first().text));
+    QVERIFY(
+        m_prompter->shown().first().text.size() > QStringLiteral("데이터 파일을 열 수 없습니다.\r").size());
     if (kind != QLatin1String("garbage") && kind != QLatin1String("foreign"))
         QVERIFY2(m_prompter->shown().first().text.contains(QStringLiteral("데이터 파일이 손상되었습니다.")),
-                 qPrintable(m_prompter->shown().first().text));
+            qPrintable(m_prompter->shown().first().text));
     QCOMPARE(fileHash(file), before);
     QCOMPARE(QFileInfo(file).size(), sizeBefore);
     QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
@@ -646,6 +689,8 @@ void BootstrapTest::unusableDatabaseFileIsLeftAlone()
 
 void BootstrapTest::paradoxChangeErrors()
 {
+    if (testOnServer())
+        QSKIP("the data folder's database file");
     Database db;
     QVERIFY(start(db));
     TParadoxChange change(&db);
@@ -654,7 +699,8 @@ void BootstrapTest::paradoxChangeErrors()
     QVERIFY_THROWS_EXCEPTION(DbError, change.ChangeFieldSize(QStringLiteral("aText"), 90));
     change.TableName = QStringLiteral("Emoticon.DB");
     QVERIFY_THROWS_EXCEPTION(DbError, change.ChangeFieldSize(QStringLiteral("Missing"), 90));
-    QVERIFY_THROWS_EXCEPTION(DbError, change.ChangeFieldName(QStringLiteral("aText"), QString(32, QLatin1Char('a'))));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, change.ChangeFieldName(QStringLiteral("aText"), QString(32, QLatin1Char('a'))));
     change.ChangeFieldName(QStringLiteral("aText"), QStringLiteral("Body"));
     QVERIFY(db.hasColumn(QStringLiteral("Emoticon"), QStringLiteral("Body")));
 
@@ -668,11 +714,13 @@ void BootstrapTest::paradoxChangeErrors()
 
 void BootstrapTest::fileModesAfterFirstStart()
 {
+    if (testOnServer())
+        QSKIP("the data folder's database file");
     Database db;
     QVERIFY(start(db));
-    db.exec(QStringLiteral("INSERT INTO Email (Email) VALUES ('a@b.kr')"));  // the log file exists now
+    db.exec(QStringLiteral("INSERT INTO Email (Email) VALUES ('a@b.kr')")); // the log file exists now
     auto mode = [](const QString& path) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(QFile::encodeName(path).constData(), &st) != 0)
             return -1;
         return int(st.st_mode & 0777);
@@ -691,6 +739,8 @@ void BootstrapTest::fileModesAfterFirstStart()
 
 void BootstrapTest::copiedProgramFolderKeepsToItsOwnData()
 {
+    if (testOnServer())
+        QSKIP("the data folder's database file");
     {
         Database db;
         QVERIFY(start(db));
@@ -702,7 +752,8 @@ void BootstrapTest::copiedProgramFolderKeepsToItsOwnData()
     QTemporaryDir copyBase(m_dir->path() + QStringLiteral("/../copy-XXXXXX"));
     QVERIFY(copyBase.isValid());
     const QString copy = QDir::cleanPath(copyBase.path() + QStringLiteral("/Vigorant"));
-    QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(
+        m_dir->path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString from = it.next();
         const QString to = copy + QLatin1Char('/') + QDir(m_dir->path()).relativeFilePath(from);

@@ -1,6 +1,8 @@
-// vigorantctl init and schema on a fresh program folder.
+// vigorantctl init and schema on a fresh program folder (on the test server:
+// with --db naming a fresh schema there).
 
 #include "data/schema.h"
+#include "data/tests/testdb.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,26 +19,43 @@ private Q_SLOTS:
     void initPreparesFolder();
     void schemaListsEveryTable();
     void initFailsOnForeignFile();
+    void twoStartUpsAtOnce();
 
 private:
-    // Runs vigorantctl --home <folder> <args>; returns the exit code.
+    // Runs vigorantctl --home <folder> [--db <server>] <args>; returns the exit code.
     int run(const QStringList& args, QString* out = nullptr, QString* err = nullptr);
     std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_server; // --db and the test server's address
 };
+
+namespace {
+
+QString serverUrl(const ConnectionSpec& s)
+{
+    return QStringLiteral("postgres:///%1?host=%2&user=%3&schema=%4")
+        .arg(s.database, s.host, s.user, s.schema);
+}
+
+} // namespace
 
 void BootstrapCtlTest::init()
 {
     const QString base = qEnvironmentVariable("VIGORANT_TEST_TMP");
     if (!base.isEmpty())
         QDir().mkpath(base);
-    m_dir = std::make_unique<QTemporaryDir>((base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/ctl-XXXXXX"));
+    m_dir = std::make_unique<QTemporaryDir>(
+        (base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/ctl-XXXXXX"));
     QVERIFY(m_dir->isValid());
+    m_server.clear();
+    if (testOnServer())
+        m_server = { QStringLiteral("--db"), serverUrl(testServerSpec()) };
 }
 
 int BootstrapCtlTest::run(const QStringList& args, QString* out, QString* err)
 {
     QProcess p;
-    p.start(QStringLiteral(VIGORANTCTL_PATH), QStringList{QStringLiteral("--home"), m_dir->path()} + args);
+    p.start(QStringLiteral(VIGORANTCTL_PATH),
+        QStringList { QStringLiteral("--home"), m_dir->path() } + m_server + args);
     if (!p.waitForFinished(120000))
         return -1;
     if (out)
@@ -48,8 +67,10 @@ int BootstrapCtlTest::run(const QStringList& args, QString* out, QString* err)
 
 void BootstrapCtlTest::initPreparesFolder()
 {
+    if (testOnServer())
+        QSKIP("the data folder's database file");
     QString out, err;
-    QCOMPARE(run({QStringLiteral("init")}, &out, &err), 0);
+    QCOMPARE(run({ QStringLiteral("init") }, &out, &err), 0);
     QCOMPARE(out.trimmed(), m_dir->path() + QStringLiteral("/Data"));
     QVERIFY2(err.isEmpty(), qPrintable(err));
     QVERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/Data/vigorant.db")));
@@ -57,9 +78,9 @@ void BootstrapCtlTest::initPreparesFolder()
 
 void BootstrapCtlTest::schemaListsEveryTable()
 {
-    QCOMPARE(run({QStringLiteral("init")}), 0);
+    QCOMPARE(run({ QStringLiteral("init") }), 0);
     QString out;
-    QCOMPARE(run({QStringLiteral("schema")}, &out), 0);
+    QCOMPARE(run({ QStringLiteral("schema") }, &out), 0);
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
     for (const char* expected : {
@@ -101,22 +122,56 @@ void BootstrapCtlTest::schemaListsEveryTable()
 
     // Listing twice gives the same text.
     QString again;
-    QCOMPARE(run({QStringLiteral("schema")}, &again), 0);
+    QCOMPARE(run({ QStringLiteral("schema") }, &again), 0);
     QCOMPARE(again, out);
 }
 
 void BootstrapCtlTest::initFailsOnForeignFile()
 {
+    if (testOnServer())
+        QSKIP("the data folder's database file");
     QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/Data")));
     QFile f(m_dir->path() + QStringLiteral("/Data/vigorant.db"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'z'));
     f.close();
     QString out, err;
-    QCOMPARE(run({QStringLiteral("init")}, &out, &err), 1);
+    QCOMPARE(run({ QStringLiteral("init") }, &out, &err), 1);
     QVERIFY(out.isEmpty());
     QVERIFY2(err.contains(QStringLiteral("데이터 파일을 열 수 없습니다.")), qPrintable(err));
     QCOMPARE(QFileInfo(f).size(), 4096);
+}
+
+// Two desks start at once on an empty server database: one creates the
+// tables while the other waits for it, and both start.
+void BootstrapCtlTest::twoStartUpsAtOnce()
+{
+    if (!testOnServer())
+        QSKIP("a server shared by two program folders");
+    QTemporaryDir second(m_dir->path() + QStringLiteral("-second-XXXXXX"));
+    QProcess a, b;
+    a.start(QStringLiteral(VIGORANTCTL_PATH),
+        QStringList { QStringLiteral("--home"), m_dir->path() } + m_server
+            + QStringList { QStringLiteral("init") });
+    b.start(QStringLiteral(VIGORANTCTL_PATH),
+        QStringList { QStringLiteral("--home"), second.path() } + m_server
+            + QStringList { QStringLiteral("init") });
+    QVERIFY(a.waitForFinished(120000) && b.waitForFinished(120000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+    QVERIFY2(a.readAllStandardError().isEmpty(), "first desk");
+    QVERIFY2(b.readAllStandardError().isEmpty(), "second desk");
+    QString out;
+    QCOMPARE(run({ QStringLiteral("schema") }, &out), 0);
+    int tables = 0;
+    for (const auto& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.section(QLatin1Char('\t'), 1, 1) == QLatin1String("1"))
+            ++tables;
+    QCOMPARE(tables, 26);
+    Database db(QStringLiteral("check"));
+    ConnectionSpec spec = ConnectionSpec::fromUrl(m_server.at(1));
+    db.open(spec);
+    QCOMPARE(db.rowCount(QStringLiteral("Setup")), 1); // the default row written once
 }
 
 QTEST_GUILESS_MAIN(BootstrapCtlTest)

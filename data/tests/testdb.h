@@ -1,10 +1,13 @@
 #pragma once
-// A fresh database with every declared table and index in a temporary folder.
+// A fresh database with every declared table and index: a temporary folder on
+// SQLite, or, when VIGORANT_TEST_PG names the test server's socket folder, a
+// schema of its own on that server.
 
 #include "data/database.h"
 #include "data/schema.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -15,6 +18,38 @@ inline QString testTempBase()
         base = QDir::tempPath();
     QDir().mkpath(base);
     return base;
+}
+
+// True when this run of the test uses the PostgreSQL test server.
+inline bool testOnServer()
+{
+    return !qEnvironmentVariable("VIGORANT_TEST_PG").isEmpty();
+}
+
+// The connection to the test server with a schema of its own (created on open).
+inline ConnectionSpec testServerSpec()
+{
+    ConnectionSpec s;
+    s.engine = ConnectionSpec::Engine::Postgres;
+    s.host = qEnvironmentVariable("VIGORANT_TEST_PG");
+    s.database = QStringLiteral("vigorant_test");
+    s.user = QStringLiteral("vigorant");
+    s.schema = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128);
+    return s;
+}
+
+// Where the test's data lives: the folder on SQLite, a fresh schema on the server.
+inline ConnectionSpec testSpec(const QString& dataDir)
+{
+    return testOnServer() ? testServerSpec() : ConnectionSpec::sqlite(dataDir);
+}
+
+// The alias section of a program folder naming the given server schema.
+inline QString testServerAlias(const ConnectionSpec& s)
+{
+    return QStringLiteral(
+        "[Brevanol]\nTYPE=STANDARD\nDRIVER=POSTGRES\nHOST=%1\nDATABASE=%2\nUSER=%3\nSCHEMA=%4\n")
+        .arg(s.host, s.database, s.user, s.schema);
 }
 
 inline void createSchema(Database& db)
@@ -31,14 +66,19 @@ inline void createSchema(Database& db)
 struct TestDb {
     QTemporaryDir dir { testTempBase() + QStringLiteral("/data-XXXXXX") };
     Database db { QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces) };
+    ConnectionSpec spec = testSpec(dir.path());
 
     TestDb()
     {
-        db.open(dir.path());
-        createSchema(db);
+        try {
+            db.open(spec);
+            createSchema(db);
+        } catch (const DbError& e) {
+            qFatal("test database: %s", qPrintable(e.message()));
+        }
     }
 
-    // Inserts one row through SQL; returns its rowid.
+    // Inserts one row through SQL; returns its row key.
     qint64 insert(const QString& table, const QStringList& fields, const QVariantList& values)
     {
         QStringList marks;
@@ -47,10 +87,9 @@ struct TestDb {
             marks << QStringLiteral("?");
             quoted << Database::quote(f);
         }
-        QSqlQuery q = db.exec(
+        return db.insertReturningKey(table,
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(Database::quote(table), quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
             values);
-        return q.lastInsertId().toLongLong();
     }
 };

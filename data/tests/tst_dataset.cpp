@@ -238,16 +238,32 @@ void TestDataset::orderUsesIndex()
     const TableDef* def = Schema::table(table);
     const IndexDef* idx = def->index(index);
     const QString first = idx->components.front().field;
-    const QString collate = idx->caseInsensitive && def->field(first)->type == FieldType::Alpha
-        ? u" COLLATE NOCASE"_s
-        : QString();
+    const bool nocase = idx->caseInsensitive && def->field(first)->type == FieldType::Alpha;
     const QStringList statements {
-        u"SELECT rowid FROM %1 ORDER BY %2"_s.arg(table, ds.orderBySql()),
-        u"SELECT * FROM %1 WHERE %3%4 = '1' ORDER BY %2 LIMIT 1"_s.arg(
-            table, ds.orderBySql(), Database::quote(first), collate),
+        u"SELECT %3 FROM %1 ORDER BY %2"_s.arg(table, ds.orderBySql(), t.db.keyColumn(table)),
+        u"SELECT * FROM %1 WHERE %3 ORDER BY %2 LIMIT 1"_s.arg(
+            table, ds.orderBySql(), t.db.equalsCondition(Database::quote(first), nocase)),
     };
+    if (t.db.isServer()) {
+        // The planner takes a sort for a small table; forbidding sorts shows
+        // whether an index answers the order at all.
+        t.db.exec(u"SET enable_sort TO off"_s);
+        for (const auto& sql : statements) {
+            QSqlQuery q = t.db.exec(
+                u"EXPLAIN "_s + sql, sql.contains(u'?') ? QVariantList { u"1"_s } : QVariantList {});
+            QString plan;
+            while (q.next())
+                plan += q.value(0).toString() + u'\n';
+            // A unique index has no row key to end it; the sort then only
+            // orders within equal values (there are none but nulls).
+            const bool unique = idx->primary && plan.contains(u"Incremental Sort"_s);
+            QVERIFY2(unique || !plan.contains(u"Sort"_s), qPrintable(sql + u'\n' + plan));
+        }
+        return;
+    }
     for (const auto& sql : statements) {
-        QSqlQuery q = t.db.exec(u"EXPLAIN QUERY PLAN "_s + sql);
+        QSqlQuery q = t.db.exec(
+            u"EXPLAIN QUERY PLAN "_s + sql, sql.contains(u'?') ? QVariantList { u"1"_s } : QVariantList {});
         QString plan;
         while (q.next())
             plan += q.value(3).toString() + u'\n';
@@ -542,12 +558,14 @@ void TestDataset::setValueConversions()
     QVERIFY_THROWS_EXCEPTION(DbError, ds.setValue(QStringLiteral("RacaNo"), QStringLiteral("1.5x")));
     QVERIFY_THROWS_EXCEPTION(DbError, ds.setValue(QStringLiteral("Missing"), 1));
     ds.post();
-    QCOMPARE(
-        t.db
-            .scalar(QStringLiteral(
-                "SELECT typeof(RacaNo) || typeof(Pay) || typeof(prePay) || Status || typeof(Gono) FROM Raca"))
-            .toString(),
-        QStringLiteral("integerrealreal1text"));
+    // The stored types (the server's columns are typed; SQLite's per value).
+    const QString typeOf = t.db.isServer() ? u"pg_typeof(%1)::text"_s : u"typeof(%1)"_s;
+    QCOMPARE(t.db.scalar(u"SELECT %1 || '/' || %2 || '/' || %3 || '/' || Status || '/' || %4 FROM Raca"_s.arg(
+                             typeOf.arg(u"RacaNo"_s), typeOf.arg(u"Pay"_s), typeOf.arg(u"prePay"_s),
+                             typeOf.arg(u"Gono"_s)))
+                 .toString(),
+        t.db.isServer() ? u"integer/double precision/double precision/1/character varying"_s
+                        : u"integer/real/real/1/text"_s);
     QCOMPARE(ds.value(QStringLiteral("RacaNo")), QVariant(12));
     QCOMPARE(ds.value(QStringLiteral("Gono")), QVariant(QStringLiteral("123")));
     ds.edit();
@@ -999,6 +1017,8 @@ void TestDataset::detailModelFollowsMaster()
 
 void TestDataset::durableAfterKill()
 {
+    if (testOnServer())
+        QSKIP("the durability of the SQLite file; the server keeps its own log");
     QTemporaryDir dir(testTempBase() + QStringLiteral("/durable-XXXXXX"));
     {
         Database db(QStringLiteral("durable-setup"));
@@ -1087,6 +1107,8 @@ void TestDataset::manyRows()
 // Walking the rows of a damaged table fails instead of stopping early.
 void TestDataset::readErrorIsNotTheEnd()
 {
+    if (testOnServer())
+        QSKIP("damage to the SQLite file");
     TestDb t;
     addManyMembers(t.db, 4000);
     t.db.close();
@@ -1106,7 +1128,7 @@ void TestDataset::readErrorIsNotTheEnd()
 // A second desk: its own connection to the same data folder.
 struct OtherDesk {
     Database db { u"desk-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces) };
-    explicit OtherDesk(const TestDb& t) { db.open(t.dir.path()); }
+    explicit OtherDesk(const TestDb& t) { db.open(t.spec); }
 };
 
 enum class DeskWrite { None, NameOfRow, OutPayOfRow, DeleteRow, OtherRow, OwnStatement };

@@ -124,8 +124,8 @@ void TestQuery::numericColumns()
     t.insert(u"Inout"_s, { u"Gono"_s, u"OutPay"_s, u"SangPumName"_s }, { u"0001"_s, 1500.0, u"물"_s });
     t.insert(u"Inout"_s, { u"Gono"_s, u"OutPay"_s, u"SangPumName"_s }, { u"0002"_s, QVariant(), u"수건"_s });
     Query q(t.db);
-    q.setSql(
-        u"SELECT Gono, OutPay, SangPumName, count(*) AS Cnt, MiPay FROM Inout GROUP BY Gono ORDER BY Gono"_s);
+    q.setSql(u"SELECT Gono, OutPay, SangPumName, count(*) AS Cnt, MiPay FROM Inout "
+             "GROUP BY Gono, OutPay, SangPumName, MiPay ORDER BY Gono"_s);
     q.open();
     QVERIFY(!q.isNumericColumn(0)); // digits, but text
     QVERIFY(q.isNumericColumn(1));
@@ -276,6 +276,8 @@ void TestQuery::analyzeFormatsCounts()
 // A damaged page in the middle of a result must fail the query, not end it early.
 void TestQuery::readErrorIsNotTheEnd()
 {
+    if (testOnServer())
+        QSKIP("damage to the SQLite file");
     TestDb t;
     addManyMembers(t.db, 4000);
     t.db.close();

@@ -1,5 +1,6 @@
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/tests/testdb.h"
 #include "members/customerservice.h"
 
 #include <QDir>
@@ -34,22 +35,17 @@ struct Fixture {
         QDir().mkpath(data);
         images = dir.filePath(u"Images"_s) + u'/';
         QDir().mkpath(images);
-        db.open(data);
-        for (const auto& t : Schema::tables()) {
-            db.createTable(t);
-            for (const auto& idx : t.indexes)
-                db.createIndex(t, idx);
-        }
+        db.open(testSpec(data)); // a schema of its own on the test server
+        createSchema(db);
     }
     ~Fixture() { db.close(); }
 
     qint64 member(const QString& gono, const QString& sex = QString(), const QString& gubun = u"일반회원"_s)
     {
-        QSqlQuery q
-            = db.exec(u"INSERT INTO GoMast (Gono, Name, Sex, Gubun, Incount, Jancount, OutPay, MiPay, "
-                      "BonusJanPay) VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0)"_s,
-                { gono, u"회원"_s + gono, sex, gubun });
-        return q.lastInsertId().toLongLong();
+        return db.insertReturningKey(u"GoMast"_s,
+            u"INSERT INTO GoMast (Gono, Name, Sex, Gubun, Incount, Jancount, OutPay, MiPay, "
+            "BonusJanPay) VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0)"_s,
+            { gono, u"회원"_s + gono, sex, gubun });
     }
     void setTotals(qint64 id, qint64 outPay, qint64 miPay, qint64 bonus, int incount = 0, int jancount = 0)
     {
@@ -108,7 +104,7 @@ void TestCustomerService::counters()
     Fixture f;
     const QDate today(2026, 12, 15);
     auto period = [&](const QString& start, const QString& end) {
-        const qint64 id = f.member(u"p"_s + start + end, u"남"_s, u"기간회원"_s);
+        const qint64 id = f.member(u"p"_s + start.mid(2) + end.mid(2), u"남"_s, u"기간회원"_s);
         f.db.exec(u"UPDATE GoMast SET StartDate = ?, EndDate = ? WHERE No = ?"_s, { start, end, id });
     };
     period(u"2026-12-01"_s, u"2026-12-31"_s);
@@ -321,8 +317,8 @@ void TestCustomerService::deleteVisit()
     Fixture f;
     const qint64 id = f.member(u"0003"_s, u"여"_s, gubun);
     f.setTotals(id, 0, 0, 0, 10, 3);
-    QSqlQuery q = f.db.exec(u"INSERT INTO Visit (Gono, InDate) VALUES ('0003', '2026-12-15')"_s);
-    const qint64 visit = q.lastInsertId().toLongLong();
+    const qint64 visit
+        = f.db.insertReturningKey(u"Visit"_s, u"INSERT INTO Visit (Gono, InDate) VALUES ('0003', '2026-12-15')"_s);
     f.db.exec(u"INSERT INTO Visit (Gono, InDate) VALUES ('0003', '2026-12-14')"_s);
 
     DeleteVisit(f.db, visit, id);

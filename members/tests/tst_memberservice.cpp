@@ -2,6 +2,7 @@
 #include "data/dm.h"
 #include "data/schema.h"
 #include "data/tests/damage.h"
+#include "data/tests/testdb.h"
 #include "members/membernumber.h"
 #include "members/memberservice.h"
 
@@ -39,12 +40,8 @@ struct Fixture {
         QDir().mkpath(data);
         images = dir.filePath(u"Images"_s) + u'/';
         QDir().mkpath(images);
-        db.open(data);
-        for (const auto& t : Schema::tables()) {
-            db.createTable(t);
-            for (const auto& idx : t.indexes)
-                db.createIndex(t, idx);
-        }
+        db.open(testSpec(data)); // a schema of its own on the test server
+        createSchema(db);
     }
     ~Fixture()
     {
@@ -243,6 +240,8 @@ void Tst_memberservice::nextNumberNoneLeft()
 // only looked free.
 void Tst_memberservice::nextNumberOnDamagedTable()
 {
+    if (testOnServer())
+        QSKIP("damage to the SQLite file");
     Fixture f;
     addManyMembers(f.db, 4000); // "00001".."04000"
     f.member(u"9"_s); // sorts last: the next number "00010" is taken
@@ -411,19 +410,19 @@ void Tst_memberservice::postcodes()
     const QString insert = u"INSERT INTO Zipcode (Zipcode, Sido, Gugun, Dong, Ri, iland, Bunji, abulk) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s;
     f.db.exec(insert,
-        { u"135-081"_s, u"서울"_s, u"강남구"_s, u"역삼1동"_s, QString(), QString(), u"1~100"_s, QString() });
+        { u"135081"_s, u"서울"_s, u"강남구"_s, u"역삼1동"_s, QString(), QString(), u"1~100"_s, QString() });
     f.db.exec(insert,
-        { u"999-999"_s, u"부산"_s, u"해운대구"_s, u"우동"_s, QString(), QString(), QString(), QString() });
+        { u"999999"_s, u"부산"_s, u"해운대구"_s, u"우동"_s, QString(), QString(), QString(), QString() });
     f.db.exec(insert,
-        { u"135-082"_s, u"서울"_s, u"강남구"_s, u"역삼2동"_s, u"리"_s, u"섬"_s, QString(), u"빌딩"_s });
+        { u"135082"_s, u"서울"_s, u"강남구"_s, u"역삼2동"_s, u"리"_s, u"섬"_s, QString(), u"빌딩"_s });
     f.db.exec(insert,
-        { u"100-100"_s, u"서울"_s, u"중구"_s, u"10%동"_s, QString(), QString(), QString(), QString() });
+        { u"100100"_s, u"서울"_s, u"중구"_s, u"10%동"_s, QString(), QString(), QString(), QString() });
 
     const QList<PostcodeRow> rows = FindPostcodes(f.db, u"역삼"_s);
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows.at(0).zipcode, u"135-081"_s); // table order
+    QCOMPARE(rows.at(0).zipcode, u"135081"_s); // table order
     QCOMPARE(rows.at(0).bunji, u"1~100"_s);
-    QCOMPARE(rows.at(1).zipcode, u"135-082"_s);
+    QCOMPARE(rows.at(1).zipcode, u"135082"_s);
     QCOMPARE(rows.at(1).abulk, u"빌딩"_s);
     QCOMPARE(FindPostcodes(f.db, u"0%"_s).size(), 1);
     QVERIFY(FindPostcodes(f.db, u"없는동"_s).isEmpty());

@@ -1,8 +1,10 @@
 #pragma once
-// A temporary data folder with every table, for the service tests.
+// A temporary data folder (or a schema on the test server) with every table,
+// for the service tests.
 
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/tests/testdb.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -26,12 +28,8 @@ struct DbFixture {
     {
         const QString data = dir.filePath(QStringLiteral("Data"));
         QDir().mkpath(data);
-        db.open(data);
-        for (const auto& t : Schema::tables()) {
-            db.createTable(t);
-            for (const auto& idx : t.indexes)
-                db.createIndex(t, idx);
-        }
+        db.open(testSpec(data)); // a schema of its own on the test server
+        createSchema(db);
     }
     ~DbFixture() { db.close(); }
 
@@ -62,6 +60,14 @@ struct DbFixture {
     // Makes every statement of the kind fail inside the database, as a full disk would.
     void failOn(const QString& table, const QString& what)
     {
+        if (db.isServer()) {
+            db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION vg_test_fail() RETURNS trigger LANGUAGE plpgsql "
+                                   "AS $$ BEGIN RAISE EXCEPTION 'disk I/O error'; END $$"));
+            db.exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                                   "vg_test_fail()")
+                        .arg(table, what));
+            return;
+        }
         db.exec(QStringLiteral(
             "CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
                     .arg(table, what));

@@ -74,11 +74,11 @@ PeriodTotals CashBook::Totals(const QString& from, const QString& to) const
 
 qint64 CashBook::insert(const AccountEntry& e)
 {
-    QSqlQuery q
-        = m_db.exec(QStringLiteral("INSERT INTO Account (GDate, GaejungCode, GaejungName, InOutText, Inpay, "
-                                   "Outpay, Janpay) VALUES (?, ?, ?, ?, ?, ?, 0)"),
-            { e.date, e.code, e.name, e.text, e.inPay, e.outPay });
-    return q.lastInsertId().toLongLong();
+    const qint64 insertedKey = m_db.insertReturningKey(QStringLiteral("Account"),
+        QStringLiteral("INSERT INTO Account (GDate, GaejungCode, GaejungName, InOutText, Inpay, "
+                       "Outpay, Janpay) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+        { e.date, e.code, e.name, e.text, e.inPay, e.outPay });
+    return insertedKey;
 }
 
 qint64 CashBook::Post(const AccountEntry& entry)
