@@ -21,10 +21,30 @@ namespace {
 
 int usage()
 {
-    QTextStream(stderr) << "usage: vigorantctl [--home DIR] migrate [--from DIR] --to DIR [--replace]\n"
+    QTextStream(stderr) << "usage: vigorantctl [--home DIR] migrate [--from DIR|URL] --to DIR|URL [--replace]\n"
                            "  copies the data folder's database (or --from's) into an empty target;\n"
+                           "  a URL names a database on a PostgreSQL server (postgres://USER@HOST:PORT/DB);\n"
                            "  --replace first drops every table of a target that holds rows\n";
     return 2;
+}
+
+bool isServerAddress(const QString& where)
+{
+    return where.startsWith(QLatin1String("postgres://")) || where.startsWith(QLatin1String("postgresql://"));
+}
+
+// Opens a server database given on the command line. False after a message.
+bool openServer(const QString& url, Database& db)
+{
+    try {
+        db.open(ConnectionFromUrl(url));
+    } catch (const DbError& e) {
+        QString text = e.message();
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QTextStream(stderr) << "error: " << text << '\n';
+        return false;
+    }
+    return true;
 }
 
 // Opens a data folder given on the command line, holding its lock for the
@@ -76,23 +96,37 @@ int cmdMigrate(const QStringList& args)
         if (!PrepareDataFolder(source))
             return 1;
         from = source.dataDir();
+        if (from.isEmpty())
+            from = source.spec().display();
+    } else if (isServerAddress(from)) {
+        if (!openServer(from, source))
+            return 1;
     } else {
         InitProgramDir(QCoreApplication::arguments());
         if (!openFolder(from, source, sourceLock))
             return 1;
     }
-    if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath()
-        || (QFileInfo::exists(to)
-            && QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())) {
-        err << "error: the target is the source\n";
-        return 1;
+    if (isServerAddress(to)) {
+        if (!openServer(to, target))
+            return 1;
+        if (target.spec().display() == source.spec().display() && target.spec().schema == source.spec().schema) {
+            err << "error: the target is the source\n";
+            return 1;
+        }
+    } else {
+        if (QFileInfo(to).absoluteFilePath() == QFileInfo(from).absoluteFilePath()
+            || (QFileInfo::exists(to)
+                && QFileInfo(to).canonicalFilePath() == QFileInfo(from).canonicalFilePath())) {
+            err << "error: the target is the source\n";
+            return 1;
+        }
+        if (!QDir().mkpath(to)) {
+            err << "error: cannot create " << QDir::toNativeSeparators(to) << '\n';
+            return 1;
+        }
+        if (!openFolder(to, target, targetLock))
+            return 1;
     }
-    if (!QDir().mkpath(to)) {
-        err << "error: cannot create " << QDir::toNativeSeparators(to) << '\n';
-        return 1;
-    }
-    if (!openFolder(to, target, targetLock))
-        return 1;
 
     try {
         const qint64 present = DatabaseCopy::totalRows(target);

@@ -332,7 +332,7 @@ qint64 CouponService::save(const CouponSale& input)
         no = insertedKey;
 
         // The expiry decides how the uses move: it stays as read until the end.
-        m_db.lockRows(QStringLiteral("GoMast"), byGono(), { c.gono });
+        m_db.lockRows(QStringLiteral("GoMast"), byGono(m_db), { c.gono });
         const QString oldExpiry = normalDate(ReadMemberSummary(m_db, c.gono).expireDate);
         m_db.exec(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
                                  "Outcount = COALESCE(Outcount, 0) + ? WHERE %1")

@@ -24,11 +24,18 @@ QString connectionName()
     return u"migrate-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+QMap<QString, QStringList> dump(Database& db);
+
 // Every table's rows in a fixed order, each value with its stored type.
 QMap<QString, QStringList> dump(const QString& dir)
 {
     Database db(connectionName());
     db.open(dir);
+    return dump(db);
+}
+
+QMap<QString, QStringList> dump(Database& db)
+{
     QMap<QString, QStringList> out;
     for (const QString& table : db.tableNames()) {
         QStringList order;
@@ -48,6 +55,12 @@ QMap<QString, QStringList> dump(const QString& dir)
         out.insert(table.toLower(), rows);
     }
     return out;
+}
+
+// The test server's address for a schema of its own.
+QString serverUrl(const ConnectionSpec& s)
+{
+    return u"postgres://%1@/%2?host=%3&schema=%4"_s.arg(s.user, s.database, s.host, s.schema);
 }
 
 struct Run {
@@ -77,6 +90,7 @@ private Q_SLOTS:
     void copiesEverything();
     void target_data();
     void target();
+    void throughServer();
 
 private:
     QTemporaryDir m_home { testTempBase() + u"/migrate-XXXXXX"_s };
@@ -108,6 +122,8 @@ void TestMigrate::initTestCase()
 
 void TestMigrate::copiesEverything()
 {
+    if (testOnServer())
+        QSKIP("between data folders; the server run checks the copy through the server");
     const QString target = m_home.filePath(u"copy"_s);
     const Run r = migrate(m_home.path(), { u"--from"_s, m_source, u"--to"_s, target });
     QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -147,6 +163,8 @@ void TestMigrate::target_data()
 
 void TestMigrate::target()
 {
+    if (testOnServer())
+        QSKIP("between data folders; the server run checks the copy through the server");
     QFETCH(QString, state);
     QFETCH(bool, replace);
     QFETCH(bool, copied);
@@ -175,6 +193,47 @@ void TestMigrate::target()
         QCOMPARE(db.rowCount(u"Visit"_s), 1);
         QCOMPARE(db.rowCount(u"GoMast"_s), 0);
     }
+}
+
+// A club moved to the server and back: the same rows, values and storage
+// types as before, and the server copy serves the program's own look-ups.
+void TestMigrate::throughServer()
+{
+    if (!testOnServer())
+        QSKIP("needs the test server");
+    const ConnectionSpec server = testServerSpec();
+    const QString url = serverUrl(server);
+    Run r = migrate(m_home.path(), { u"--from"_s, m_source, u"--to"_s, url });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"GoMast: 41 rows"_s), qPrintable(r.out));
+    QVERIFY(!r.out.contains(u"DIFFERENT"_s));
+
+    {
+        Database db(connectionName());
+        db.open(server);
+        QCOMPARE(db.scalar(u"SELECT Name FROM GoMast WHERE %1"_s.arg(db.equalsIgnoringCase(u"Gono"_s)),
+                     { u"99999"_s }).toString(),
+            u"가나다라마바사아자차"_s);
+        // Numbers handed out at the source are not handed out again.
+        const qint64 before = db.scalar(u"SELECT MAX(No) FROM GoMast"_s).toLongLong();
+        const qint64 next = db.insertReturningKey(u"GoMast"_s, u"INSERT INTO GoMast (Gono) VALUES ('next')"_s, {});
+        QVERIFY2(next > before + 1, qPrintable(QString::number(next))); // 99998 was handed out and deleted
+        db.exec(u"DELETE FROM GoMast WHERE Gono = 'next'"_s);
+    }
+
+    // A target on the server that holds rows is refused.
+    r = migrate(m_home.path(), { u"--from"_s, m_source, u"--to"_s, url });
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(u"--replace"_s), qPrintable(r.err));
+
+    const QString back = m_home.filePath(u"back"_s);
+    r = migrate(m_home.path(), { u"--from"_s, url, u"--to"_s, back });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const auto before = dump(m_source);
+    const auto after = dump(back);
+    QCOMPARE(after.keys(), before.keys());
+    for (const QString& table : before.keys())
+        QCOMPARE(after.value(table), before.value(table));
 }
 
 QTEST_GUILESS_MAIN(TestMigrate)
