@@ -25,7 +25,7 @@ const QDate kDay(2024, 6, 12);
 
 // Runs work(db, desk) for every desk at the same moment, each desk on its own
 // thread and connection; returns the errors the desks met.
-template <typename Work> QStringList onDesksAtOnce(const QString& dataDir, int desks, Work work)
+template <typename Work> QStringList onDesksAtOnce(const ConnectionSpec& where, int desks, Work work)
 {
     std::latch ready(desks);
     std::mutex lock;
@@ -35,7 +35,7 @@ template <typename Work> QStringList onDesksAtOnce(const QString& dataDir, int d
         threads.emplace_back([&, i] {
             try {
                 Database db(u"desk%1-"_s.arg(i) + QUuid::createUuid().toString(QUuid::WithoutBraces));
-                db.open(dataDir);
+                db.open(where);
                 ready.arrive_and_wait();
                 work(db, i);
             } catch (const std::exception& e) {
@@ -49,9 +49,10 @@ template <typename Work> QStringList onDesksAtOnce(const QString& dataDir, int d
     return errors;
 }
 
-QString dataDir(DbFixture& f)
+// Where every desk connects: the fixture's data folder, or its schema on the test server.
+ConnectionSpec dataDir(DbFixture& f)
 {
-    return f.dir.filePath(u"Data"_s);
+    return f.db.spec();
 }
 
 } // namespace
