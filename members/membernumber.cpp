@@ -150,3 +150,16 @@ QString NextMemberNumber(Dataset& gomast, int readEnd)
     }
     noMoreNumbers();
 }
+
+void HoldMemberNumbers(Database& db)
+{
+    db.lockTable(QStringLiteral("GoMast"));
+}
+
+bool MemberNumberTaken(const Database& db, const QString& number)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM GoMast WHERE %1").arg(db.equalsIgnoringCase(GonoField)),
+                 { number })
+               .toLongLong()
+        > 0;
+}

@@ -24,6 +24,13 @@ int SetupReadEnd(TDm& dm);
 // 회원번호가 없습니다." when the number would not fit the field.
 QString NextMemberNumber(Dataset& gomast, int readEnd);
 
+class Database;
+// Inside a unit of work: no other desk gives out a member number until it
+// ends, so that a number checked free stays free until the member is stored.
+void HoldMemberNumbers(Database& db);
+// Whether a stored member has the number (letter case ignored, as look-ups do).
+bool MemberNumberTaken(const Database& db, const QString& number);
+
 // True for a non-empty text of decimal digits only.
 bool IsWholeNumber(const QString& text);
 // A number typed to look a member up: a whole number (surrounding spaces

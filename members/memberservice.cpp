@@ -255,7 +255,8 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
         Transaction tx(db);
         // Checked again under the lock: another desk may have renumbered this
         // member, or given the new number away, since this desk read them.
-        db.lockRows(QStringLiteral("GoMast"), QStringLiteral("No = ?"), { memberKey });
+        // No other desk gives the new number out meanwhile.
+        db.lockTable(QStringLiteral("GoMast"));
         const QVariant now = db.scalar(QStringLiteral("SELECT Gono FROM GoMast WHERE No = ?"), { memberKey });
         if (now.isNull() || now.toString() != stored)
             throw DbError::conflict();

@@ -692,7 +692,12 @@ void TFrmGoInput::btnOkClick()
     if (ds) {
         try {
             writeAllFields();
-            ds->post();
+            if (ds->state() == Dataset::State::Insert) {
+                if (!postNewMember(*ds))
+                    return;
+            } else {
+                ds->post();
+            }
         } catch (const DbError& e) {
             ShowError(e.message());
             if (e.kind() == DbError::Kind::Conflict) {
@@ -712,6 +717,37 @@ void TFrmGoInput::btnOkClick()
         }
     }
     accept();
+}
+
+// A new member is stored only under a number no other member has: another
+// desk may have stored a member under it since this form was opened.
+bool TFrmGoInput::postNewMember(Dataset& ds)
+{
+    const QString number = ds.asString(QStringLiteral("Gono"));
+    QString next;
+    {
+        Database& db = ds.database();
+        Transaction tx(db);
+        HoldMemberNumbers(db);
+        if (MemberNumberTaken(db, number)) {
+            if (!m_numberGivenOut) {
+                tx.commit(); // nothing written: only the hold ends
+                ShowWarning(QStringLiteral("회원번호 %1(으)로 다른 자리에서 먼저 회원을 등록했습니다.\r\r"
+                                           "회원번호를 확인하세요.")
+                                .arg(number));
+                return false;
+            }
+            next = NextMemberNumber(ds, SetupReadEnd(*Dm));
+            ds.setValue(QStringLiteral("Gono"), next);
+            edtGono->setText(next);
+        }
+        ds.post();
+        tx.commit();
+    }
+    if (!next.isEmpty())
+        ShowInfo(QStringLiteral("회원번호 %1은(는) 다른 자리에서 먼저 썼습니다.\r\r회원번호 %2(으)로 등록했습니다.")
+                     .arg(number, next));
+    return true;
 }
 
 void TFrmGoInput::btnCancelClick()
@@ -883,6 +919,7 @@ bool runNewMember(QWidget* parent, const QString* gono, const QString& name)
         return false;
     }
     TFrmGoInput w(parent);
+    w.setNumberGivenOut(!gono);
     return w.exec() == QDialog::Accepted;
 }
 

@@ -28,6 +28,10 @@ public:
     // Read-only state of the period boxes, the coupon expiry box and the
     // remaining-uses box (true for the "기능제한" level when editing).
     void setRestrictedFields(bool readOnly);
+    // A new member whose number was given out by the program (not read from a
+    // card or typed): when another desk stores that number first, the next
+    // free one is taken at "확인".
+    void setNumberGivenOut(bool given) { m_numberGivenOut = given; }
 
     QTabWidget* pgMain = nullptr;
 
@@ -105,6 +109,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool postNewMember(Dataset& ds);
     struct NumberBox {
         QLineEdit* box;
         QString field;
@@ -127,6 +132,7 @@ private:
     QVariant m_memoStored;
     QString m_memoShown;
     bool m_firstShow = true;
+    bool m_numberGivenOut = false;
 };
 
 extern TFrmGoInput* FrmGoInput;

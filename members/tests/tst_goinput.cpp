@@ -110,6 +110,8 @@ private Q_SLOTS:
     void lunarBirthDay();
     void enterFromEmailMovesOn();
     void newMemberByUnsafeNumber();
+    void newMemberNumberTakenElsewhere_data();
+    void newMemberNumberTakenElsewhere();
 
 private:
     void setReadEnd(int width);
@@ -266,6 +268,54 @@ void TestGoInput::newMemberByNumber()
     QCOMPARE(shownName, QString());
     QCOMPARE(member(u"0777"_s).value(u"Name"_s).toString(), u"카드회원"_s);
     QCOMPARE(member(u"0777"_s).value(u"Dmyn"_s).toString(), u"발송함"_s);
+}
+
+// Another desk stores a member under the number this form shows before "확인":
+// a number the program gave out moves on to the next free one; a number read
+// from a card or typed is not stored twice.
+void TestGoInput::newMemberNumberTakenElsewhere_data()
+{
+    QTest::addColumn<bool>("byNumber");
+    QTest::newRow("number given out") << false;
+    QTest::newRow("card number") << true;
+}
+
+void TestGoInput::newMemberNumberTakenElsewhere()
+{
+    QFETCH(bool, byNumber);
+    setReadEnd(4);
+    addMember(u"0001"_s, u"기존"_s);
+    Database otherDesk(u"other-desk"_s);
+    otherDesk.open(m_program->db.spec());
+    QString shownGono;
+    bool stayed = false;
+    onDialog<TFrmGoInput>([&](TFrmGoInput* w) {
+        QVERIFY(w);
+        shownGono = w->edtGono->text();
+        w->edtName->setText(u"이쪽회원"_s);
+        otherDesk.exec(u"INSERT INTO GoMast (Gono, Name, Gubun) VALUES (?, '다른자리', '기간회원')"_s, { shownGono });
+        m_prompter->expect(Answer::Ok);
+        w->btnOk->click();
+        stayed = w->isVisible() && w->result() != QDialog::Accepted;
+        if (stayed)
+            w->btnCancel->click();
+    });
+    const bool stored = byNumber ? NewMemberByNumber(nullptr, u"0777"_s) : NewMemberByName(nullptr, u"신규"_s);
+    QCOMPARE(shownGono, byNumber ? u"0777"_s : u"0002"_s);
+    QCOMPARE(member(shownGono).value(u"Name"_s).toString(), u"다른자리"_s);
+    QCOMPARE(m_prompter->shown().size(), 1);
+    if (byNumber) {
+        QVERIFY(stayed);
+        QVERIFY(!stored);
+        QCOMPARE(memberCount(), 2);
+        QVERIFY(m_prompter->shown().at(0).text.contains(u"0777"_s));
+    } else {
+        QVERIFY(stored);
+        QCOMPARE(memberCount(), 3);
+        QCOMPARE(member(u"0003"_s).value(u"Name"_s).toString(), u"이쪽회원"_s);
+        QVERIFY(m_prompter->shown().at(0).text.contains(u"0003"_s));
+    }
+    QCOMPARE(Dm->DbGomast->state(), Dataset::State::Browse);
 }
 
 void TestGoInput::cancelLeavesNoRow_data()
@@ -1108,14 +1158,17 @@ void TestGoInput::enterFromEmailMovesOn()
 void TestGoInput::newMemberByUnsafeNumber()
 {
     bool opened = false;
+    bool looked = false;
     onDialog<TFrmGoInput>(
         [&](TFrmGoInput* w) {
             opened = w != nullptr;
+            looked = true;
             if (w)
                 w->reject();
         },
         10);
     QVERIFY(!NewMemberByNumber(nullptr, u"../x"_s));
+    QTRY_VERIFY(looked); // its look-outs must not meet the next test's window
     QVERIFY(!opened);
     QCOMPARE(memberCount(), 0);
     QCOMPARE(m_prompter->shown().size(), 1);
