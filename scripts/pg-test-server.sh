@@ -7,6 +7,8 @@
 #
 # The server listens on a Unix socket in DIR only (no TCP), trusts local
 # connections and writes without fsync: for tests, never for a club's data.
+# With VIGORANT_PG_DURABLE=1 in the environment it flushes every commit as a
+# club's server does (the benchmarks' durable figures).
 # Its superuser role is "vigorant". The server refuses to run as root: when
 # started by root it runs as the "postgres" system user, which then owns DIR.
 set -euo pipefail
@@ -47,8 +49,10 @@ start)
         "${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -U vigorant --auth=trust -E UTF8 --locale=C \
             >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
     fi
+    writes="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    if [ "${VIGORANT_PG_DURABLE:-0}" = 1 ]; then writes=""; fi
     "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+        -o "-c listen_addresses='' -c unix_socket_directories='$dir' $writes -c max_connections=200" \
         start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     if ! "$bindir/psql" -h "$dir" -U vigorant -d postgres -tAc "SELECT 1 FROM pg_database WHERE datname = 'vigorant_test'" | grep -q 1; then
         "$bindir/createdb" -h "$dir" -U vigorant vigorant_test
