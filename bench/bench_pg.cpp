@@ -119,7 +119,7 @@ QString figure(double v, const QString& unit)
         return QString::number(v, 'f', 2) + QStringLiteral(" x");
     if (unit == QLatin1String("s"))
         return QString::number(v, 'f', 2) + QStringLiteral(" s");
-    return QString::number(v, 'f', v < 10 ? 2 : 1) + QStringLiteral(" ms");
+    return QString::number(v, 'f', v < 1 ? 3 : v < 10 ? 2 : 1) + QStringLiteral(" ms");
 }
 
 void printTable()
@@ -353,18 +353,6 @@ int main(int argc, char* argv[])
             pg.close();
         }
         openAndLoad(pg, url, o);
-        // Statistics for the planner, as the server's autovacuum gathers them
-        // soon after a load: taken at once so that they do not arrive mid-run.
-        pg.exec(QStringLiteral("VACUUM ANALYZE"));
-
-        out() << "SQLite:     " << QDir::toNativeSeparators(Database::fileIn(lite.dataDir())) << ", journal "
-              << lite.scalar(QStringLiteral("PRAGMA journal_mode")).toString() << ", synchronous "
-              << lite.scalar(QStringLiteral("PRAGMA synchronous")).toString() << " (2 = FULL)" << Qt::endl;
-        out() << "PostgreSQL: " << pg.spec().display() << ", "
-              << pg.scalar(QStringLiteral("SELECT version()")).toString().section(QLatin1Char(' '), 0, 1)
-              << ", fsync " << pg.scalar(QStringLiteral("SHOW fsync")).toString() << ", synchronous_commit "
-              << pg.scalar(QStringLiteral("SHOW synchronous_commit")).toString() << Qt::endl;
-
         // Photos: every tenth member has one of the usual camera size.
         App::DataPath = lite.dataDir();
         App::ImagePath = ImagePathFor(App::DataPath);
@@ -378,6 +366,18 @@ int main(int argc, char* argv[])
                 db->exec(QStringLiteral("UPDATE GoMast SET imgpath = ? WHERE No % 10 = 0"),
                     { QStringLiteral("bench-face.jpg") });
         }
+        // Statistics for the planner, as the server's autovacuum gathers them
+        // soon after a load: taken at once so that they do not arrive mid-run.
+        pg.exec(QStringLiteral("VACUUM ANALYZE"));
+
+        out() << "SQLite:     " << QDir::toNativeSeparators(Database::fileIn(lite.dataDir())) << ", journal "
+              << lite.scalar(QStringLiteral("PRAGMA journal_mode")).toString() << ", synchronous "
+              << lite.scalar(QStringLiteral("PRAGMA synchronous")).toString() << " (2 = FULL)" << Qt::endl;
+        out() << "PostgreSQL: " << pg.spec().display() << ", "
+              << pg.scalar(QStringLiteral("SELECT version()")).toString().section(QLatin1Char(' '), 0, 1)
+              << ", fsync " << pg.scalar(QStringLiteral("SHOW fsync")).toString() << ", synchronous_commit "
+              << pg.scalar(QStringLiteral("SHOW synchronous_commit")).toString() << Qt::endl;
+
         IniFile::writeBool(IniPath(), QStringLiteral("Cnt"), QStringLiteral("0"), true);
 
         // 1. Member search; texts taken from the data.
@@ -401,6 +401,23 @@ int main(int argc, char* argv[])
             dbs, MemberSearchField::Tel1, QStringLiteral("home phone contains"), rarePhone.right(4), runs);
         searchRow(dbs, MemberSearchField::NameEng, QStringLiteral("English name contains"),
             QStringLiteral("zz"), runs);
+
+        // The datasets ask whether anything changed before they use remembered
+        // rows (each move, each painted cell of another row): on the server
+        // that question is one round trip.
+        {
+            std::array<std::vector<double>, 2> checks;
+            for (int i = 0; i < 20 * runs; ++i)
+                for (int e : { Lite, Server }) {
+                    QElapsedTimer t;
+                    t.start();
+                    (void)dbs[e]->changeCounter();
+                    checks[e].push_back(msSince(t));
+                }
+            out() << Qt::endl << "change check (one server round trip)" << Qt::endl;
+            addRow(QStringLiteral("change check of the datasets"),
+                { fromSamples(checks[Lite]), fromSamples(checks[Server]) });
+        }
 
         // 2. The member window: rounds alternate between the engines, the same
         // members in both.
