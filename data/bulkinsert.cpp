@@ -3,6 +3,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <utility>
 
@@ -48,9 +49,12 @@ BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& fi
         }
     }
     if (db.isServer()) {
-        // Many rows per statement: one round trip to the server for each
-        // few hundred rows.
-        m_sql = sql;
+        // The server's own loading path: rows stream in with COPY, which
+        // parses no statement per row or per batch.
+        m_copySql = db.dialectSql(QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                      .arg(Database::quote(table), cols.join(QLatin1Char(','))));
+        if (!serverConnection())
+            throw DbError(QStringLiteral("no server connection for %1").arg(table));
         return;
     }
     m_query = QSqlQuery(db.handle());
@@ -59,28 +63,128 @@ BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& fi
         throw DbError(queryError(m_query));
 }
 
-void BulkInsert::flushRows()
+pg_conn* BulkInsert::serverConnection() const
 {
-    if (m_pendingRows == 0)
+    const QVariant h = m_db.handle().driver()->handle();
+    if (h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0))
+        return *static_cast<pg_conn* const*>(h.data());
+    return nullptr;
+}
+
+namespace {
+
+// A value in COPY's text format: \N for null; backslash, tab and line ends
+// escaped in texts.
+void appendCopyValue(QByteArray& out, const QVariant& v)
+{
+    if (v.isNull()) {
+        out += "\\N";
         return;
-    QString marks = QStringLiteral("(")
-        + QStringList(m_fields.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    QStringList rows(m_pendingRows, marks);
-    const QString sql
-        = m_sql.left(m_sql.lastIndexOf(QStringLiteral(" VALUES ")) + 8) + rows.join(QLatin1Char(','));
-    const QVariantList values = std::exchange(m_rows, {});
-    m_pendingRows = 0;
-    try {
-        m_db.exec(sql, values);
-    } catch (const DbError& e) {
-        fail(e.message());
     }
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out += QByteArray::number(v.toDouble(), 'g', 17);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        out += QByteArray::number(v.toLongLong());
+        return;
+    default:
+        break;
+    }
+    const QByteArray text = v.toString().toUtf8();
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+void BulkInsert::addCopyRow(const QVariantList& values)
+{
+    pg_conn* conn = serverConnection();
+    if (!m_copying) {
+        PGresult* r = PQexec(conn, m_copySql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!ok)
+            fail(error.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : error);
+        m_copying = true;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            m_copyBuffer += '\t';
+        appendCopyValue(m_copyBuffer, values.at(i));
+    }
+    m_copyBuffer += '\n';
+    if (m_copyBuffer.size() >= 256 * 1024)
+        sendCopyBuffer();
+}
+
+void BulkInsert::sendCopyBuffer()
+{
+    if (m_copyBuffer.isEmpty())
+        return;
+    pg_conn* conn = serverConnection();
+    const int sent = PQputCopyData(conn, m_copyBuffer.constData(), static_cast<int>(m_copyBuffer.size()));
+    m_copyBuffer.clear();
+    if (sent != 1)
+        fail(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+}
+
+// Ends the COPY in progress: its rows are then part of the open transaction,
+// or, with a reason, dropped (and the transaction failed).
+void BulkInsert::endCopy(const char* abortReason)
+{
+    if (!m_copying)
+        return;
+    m_copying = false;
+    pg_conn* conn = serverConnection();
+    QString error;
+    if (!abortReason) {
+        const int sent = m_copyBuffer.isEmpty()
+            ? 1
+            : PQputCopyData(conn, m_copyBuffer.constData(), static_cast<int>(m_copyBuffer.size()));
+        if (sent != 1)
+            abortReason = "the rows could not be sent";
+    }
+    m_copyBuffer.clear();
+    if (PQputCopyEnd(conn, abortReason) != 1 && error.isEmpty())
+        error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    while (PGresult* r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && error.isEmpty())
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+    }
+    if (!abortReason && !error.isEmpty())
+        fail(error);
 }
 
 BulkInsert::~BulkInsert()
 {
     if (m_stmt)
         sqlite3_finalize(m_stmt);
+    endCopy("abandoned");
     if (m_inTransaction)
         m_db.rollback();
 }
@@ -89,8 +193,7 @@ void BulkInsert::fail(const QString& message)
 {
     if (m_stmt)
         sqlite3_reset(m_stmt);
-    m_rows.clear();
-    m_pendingRows = 0;
+    endCopy("failed");
     if (m_inTransaction) {
         m_db.rollback();
         m_inTransaction = false;
@@ -151,10 +254,8 @@ void BulkInsert::add(const QVariantList& values)
         if (sqlite3_step(m_stmt) != SQLITE_DONE)
             fail(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
         sqlite3_reset(m_stmt);
-    } else if (!m_sql.isEmpty()) {
-        m_rows += values;
-        if (++m_pendingRows >= 500)
-            flushRows();
+    } else if (!m_copySql.isEmpty()) {
+        addCopyRow(values);
     } else {
         for (int i = 0; i < values.size(); ++i)
             m_query.bindValue(i, values.at(i));
@@ -170,7 +271,7 @@ void BulkInsert::finish()
 {
     if (!m_inTransaction)
         return;
-    flushRows();
+    endCopy(nullptr);
     if (m_stmt)
         sqlite3_reset(m_stmt);
     else

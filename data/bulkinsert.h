@@ -1,7 +1,8 @@
 #pragma once
 // Fast loading of many rows into one table: a single prepared INSERT reused for
-// every row, committed in large batches inside transactions. Meant for bulk
-// jobs (demo data, imports), not for the program's row-by-row edits.
+// every row (on a server the rows stream in with COPY), committed in large
+// batches inside transactions. Meant for bulk jobs (demo data, imports,
+// copies of a whole database), not for the program's row-by-row edits.
 //
 // Only one BulkInsert may be loading on a connection at a time, and no other
 // transaction may be open on it meanwhile. finish() commits the last batch;
@@ -16,6 +17,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 class BulkInsert {
 public:
@@ -43,10 +45,14 @@ private:
     QStringList m_fields;
     int m_batchSize;
     QSqlQuery m_query; // other drivers
-    QString m_sql; // the server: rows gathered into one INSERT
-    QVariantList m_rows;
-    int m_pendingRows = 0;
-    void flushRows();
+    // The server: rows streamed into a COPY in its text format.
+    QString m_copySql;
+    QByteArray m_copyBuffer;
+    bool m_copying = false;
+    pg_conn* serverConnection() const;
+    void addCopyRow(const QVariantList& values);
+    void sendCopyBuffer();
+    void endCopy(const char* abortReason);
     sqlite3* m_sqlite = nullptr; // the SQLite driver: the engine directly
     sqlite3_stmt* m_stmt = nullptr;
     bool m_inTransaction = false;

@@ -7,7 +7,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql libgl-dev
     qt6-serialport-dev qt6-multimedia-dev
-    libsqlite3-dev libsodium-dev libzip-dev libcurl4-openssl-dev
+    libsqlite3-dev libpq-dev libsodium-dev libzip-dev libcurl4-openssl-dev
     fonts-nanum fonts-nanum-coding
     libxlsxwriter-dev
     socat poppler-utils python3-openpyxl unrtf sqlite3 zip unzip

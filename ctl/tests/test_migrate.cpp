@@ -98,7 +98,8 @@ private:
 };
 
 // Demo data, plus the values a copy most easily gets wrong: nulls, text at the
-// field's byte limit, fractions, and an auto-increment number past the last row.
+// field's byte limit, line ends, tabs and backslashes (a null's spelling among
+// them), fractions, and an auto-increment number past the last row.
 void TestMigrate::initTestCase()
 {
     m_source = m_home.filePath(u"source"_s);
@@ -115,7 +116,7 @@ void TestMigrate::initTestCase()
     GenerateDemoData(db, o);
     db.exec(
         u"INSERT INTO GoMast (Gono, Name, Juso11, Memo, BonusJanPay, Jancount) VALUES (?, ?, NULL, ?, ?, NULL)"_s,
-        { u"99999"_s, u"가나다라마바사아자차"_s, u"여러 줄\n메모"_s, 12.3456 });
+        { u"99999"_s, u"가나다라마바사아자차"_s, u"여러 줄\r\n메모\t탭 \\N 역슬래시\\"_s, 12.3456 });
     db.exec(u"INSERT INTO GoMast (Gono, Name) VALUES ('99998', 'gone')"_s);
     db.exec(u"DELETE FROM GoMast WHERE Gono = '99998'"_s);
 }
