@@ -1,5 +1,6 @@
-// vigorantctl backup: the data folder into a dated archive without the
-// program, e.g. from a nightly scheduled job. It may run beside the open
+// vigorantctl backup: the data folder (or the server the alias or --db
+// names) into a dated archive without the program, e.g. from a nightly
+// scheduled job. It may run beside the open
 // program: the database is read through a snapshot, and the only write is
 // the date of the last automatic backup (--auto, after a verified archive).
 
@@ -45,7 +46,14 @@ int cmdBackup(const QStringList& args)
 
     InitProgramDir(QCoreApplication::arguments());
     const QString dataDir = GetAliasPath(MainAlias);
-    if (!QFileInfo::exists(Database::fileIn(dataDir))) {
+    ConnectionSpec data;
+    try {
+        data = MainConnection();
+    } catch (const DbError& e) {
+        err << consoleText(e.message()) << '\n';
+        return 1;
+    }
+    if (!data.isServer() && !QFileInfo::exists(Database::fileIn(dataDir))) {
         err << consoleText(
             QStringLiteral("자료 폴더에 데이터베이스가 없습니다.\r%1").arg(QDir::toNativeSeparators(dataDir)))
             << '\n';
@@ -56,7 +64,7 @@ int cmdBackup(const QStringList& args)
     Database db(QStringLiteral("ctl-backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     BackupSettings settings;
     try {
-        db.open(dataDir);
+        db.open(data);
         settings = ReadBackupSettings(db);
     } catch (const DbError& e) {
         err << consoleText(e.message()) << '\n';
@@ -69,7 +77,7 @@ int cmdBackup(const QStringList& args)
     }
 
     const QString target = to.isEmpty() ? BackupFolder(settings.backupPath) : QDir(to).absolutePath();
-    const BackupResult r = RunBackup(dataDir, target, now);
+    const BackupResult r = RunBackup(data, dataDir, target, now);
     if (!r.ok) {
         err << consoleText(r.message) << '\n';
         return 1;

@@ -1,7 +1,9 @@
 // vigorantctl restore FILE --yes: the data folder from a backup archive, as
 // the program's "자료 복구" does (the archive checked first, the current data
 // saved as "Auto_..." in the program's Backup folder, the files swapped in,
-// the restored data opened once), while the program is not running.
+// the restored data opened once), while the program is not running. On a
+// server (the alias or --db) every table is refilled in one transaction,
+// refused while any desk is connected.
 
 #include "common/appstate.h"
 #include "ctl/commands.h"
@@ -25,11 +27,11 @@ QString consoleText(QString text)
 
 // The restored data opens as the program opens it: the database and every
 // table of the data module.
-bool opens(const QString& dataDir, QString* reason)
+bool opens(const ConnectionSpec& data, QString* reason)
 {
     try {
         Database db(QStringLiteral("ctl-restore-check"));
-        db.open(dataDir);
+        db.open(data);
         TDm dm(db);
         return true;
     } catch (const DbError& e) {
@@ -72,17 +74,33 @@ int cmdRestore(const QStringList& args)
     if (!recovery.isEmpty())
         err << consoleText(recovery) << '\n';
 
-    Restore job(dataDir, archive);
+    ConnectionSpec data;
+    try {
+        data = MainConnection();
+    } catch (const DbError& e) {
+        err << consoleText(e.message()) << '\n';
+        return 1;
+    }
+
+    Restore job(data, dataDir, archive);
     auto refuse = [&] {
         err << consoleText(job.message()) << '\n';
         if (job.detail() != job.message())
             err << "(" << job.detail() << ")\n";
         return 1;
     };
+    if (job.onServer()) {
+        // One transaction on the server, refused while other desks work on it.
+        if (!job.stage() || !job.checkOtherDesks() || !job.safetyCopy(BackupNow()) || !job.refill())
+            return refuse();
+        out << QDir::toNativeSeparators(job.safetyCopyPath()) << '\n';
+        out << "압축 풀기 완료 : " << job.files().size() << '\n';
+        return 0;
+    }
     if (!job.stage() || !job.safetyCopy(BackupNow()) || !job.swap())
         return refuse();
     QString reason;
-    if (!opens(dataDir, &reason)) {
+    if (!opens(data, &reason)) {
         job.rollback();
         err << consoleText(RestoreFailedText) << '\n' << "(" << reason << ")\n";
         return 1;

@@ -198,6 +198,13 @@ void SetConnectionOverride(const QString& url)
     g_override = url;
 }
 
+ConnectionSpec MainConnection()
+{
+    if (!g_override.isEmpty())
+        return ConnectionSpec::fromUrl(g_override);
+    return AliasConnection(MainAlias);
+}
+
 QString GetAliasPath(const QString& aliasName)
 {
     QString path;

@@ -34,6 +34,9 @@ ConnectionSpec ConnectionFromUrl(const QString& url);
 // Makes CreateTables open this server instead of what the alias names
 // (vigorantctl --db); an empty address goes back to the alias.
 void SetConnectionOverride(const QString& url);
+// What CreateTables opens: the server of SetConnectionOverride, else what
+// the main alias names. Throws DbError like AliasConnection.
+ConnectionSpec MainConnection();
 
 // First start-up routine: returns false after showing a fatal message; on
 // true `db` is open on the data folder (or the server the alias names),

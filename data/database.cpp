@@ -417,8 +417,16 @@ bool connectServer(QSqlDatabase& db, const ConnectionSpec& spec, QString* error)
         db.setPort(spec.port);
     db.setDatabaseName(spec.database);
     db.setUserName(spec.user);
+    // The session's name tells which data set it works on (a schema of its
+    // own shares the database with others): the desks of one data set are
+    // counted by it.
+    QString session = QStringLiteral("vigorant");
+    if (!spec.schema.isEmpty()) {
+        static const QRegularExpression other(QStringLiteral("[^a-z0-9_]"));
+        session += QLatin1Char('/') + spec.schema.toLower().replace(other, QStringLiteral("_"));
+    }
     QStringList options { QStringLiteral("connect_timeout=%1").arg(ConnectTimeout),
-        QStringLiteral("application_name=vigorant") };
+        QStringLiteral("application_name=") + session };
     if (!spec.sslmode.isEmpty())
         options << QStringLiteral("sslmode=") + spec.sslmode;
     db.setConnectOptions(options.join(QLatin1Char(';')));

@@ -22,11 +22,22 @@ QString megabytes(qint64 bytes)
 void RebuildIndexes(const Database& db, const QString& table)
 {
     // A table name cannot be bound; it comes from the schema, quoted.
-    db.exec(QStringLiteral("REINDEX %1").arg(Database::quote(table)));
+    const QString name = Database::quote(table);
+    if (!db.isServer()) {
+        db.exec(QStringLiteral("REINDEX %1").arg(name));
+        return;
+    }
+    // Neither statement runs inside a transaction.
+    if (db.inTransaction())
+        throw DbError(QStringLiteral("index rebuild inside a transaction"));
+    db.exec(QStringLiteral("REINDEX TABLE CONCURRENTLY %1").arg(name));
+    db.exec(QStringLiteral("VACUUM (ANALYZE) %1").arg(name));
 }
 
 void CompactDatabase(const Database& db)
 {
+    if (db.isServer())
+        return;
     const qint64 size = DatabaseFileSize(db);
     // The engine builds the compacted copy in its temporary folder, then
     // writes it back through the log beside the database.
@@ -48,6 +59,8 @@ void CompactDatabase(const Database& db)
 
 QString CheckDatabase(const Database& db)
 {
+    if (db.isServer())
+        return {};
     QStringList lines;
     QSqlQuery q = db.exec(QStringLiteral("PRAGMA integrity_check"));
     while (Database::next(q))
@@ -59,6 +72,12 @@ QString CheckDatabase(const Database& db)
 
 qint64 DatabaseFileSize(const Database& db)
 {
+    if (db.isServer())
+        return db
+            .scalar(QStringLiteral("SELECT COALESCE(sum(pg_total_relation_size(c.oid)), 0) FROM pg_class c "
+                                   "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE n.nspname = current_schema() AND c.relkind = 'r'"))
+            .toLongLong();
     const QString file = Database::fileIn(db.dataDir());
     return QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
 }

@@ -7,7 +7,10 @@
 
 class Database;
 
-// Rebuilds every index of one table from its rows. Throws DbError.
+// Rebuilds every index of one table from its rows. On a server the indexes
+// are built anew beside the old ones while the other desks go on working,
+// then the table's free space is marked for reuse and its statistics renewed
+// (never a full rewrite: that would lock every desk out). Throws DbError.
 void RebuildIndexes(const Database& db, const QString& table);
 
 // Rewrites the database without the space of deleted rows. The engine needs
@@ -19,8 +22,10 @@ void RebuildIndexes(const Database& db, const QString& table);
 void CompactDatabase(const Database& db);
 
 // The engine's integrity check of the open database: empty when sound, else
-// its report. Throws DbError when the check cannot run.
+// its report (a server checks its pages itself: always empty there). Throws
+// DbError when the check cannot run.
 QString CheckDatabase(const Database& db);
 
-// Bytes the database file and its log take on disk now.
+// Bytes the database file and its log take on disk now (on a server: the
+// tables of the data set with their indexes).
 qint64 DatabaseFileSize(const Database& db);

@@ -3,6 +3,7 @@
 #include "common/appconfig.h"
 #include "common/folderlock.h"
 #include "data/database.h"
+#include "data/servermaint.h"
 #include "data/snapshot.h"
 #include "maintenance/restore.h"
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
@@ -93,13 +95,16 @@ private:
     int m_fd = -1;
 };
 
-// Removes the work files on every way out.
+// Removes the work files (and work folders) on every way out.
 struct TempFiles {
     QStringList paths;
+    QStringList folders;
     ~TempFiles()
     {
         for (const QString& p : paths)
             QFile::remove(p);
+        for (const QString& f : folders)
+            QDir(f).removeRecursively();
     }
 };
 
@@ -311,9 +316,13 @@ bool IsBackupWorkFile(const QString& fileName)
 int RemoveBackupLeftovers(const QString& folder)
 {
     int removed = 0;
-    const QFileInfoList infos = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    const QFileInfoList infos = QDir(folder).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& fi : infos) {
-        if (!fi.isSymLink() && IsBackupWorkFile(fi.fileName()) && QFile::remove(fi.absoluteFilePath()))
+        if (fi.isSymLink() || !IsBackupWorkFile(fi.fileName()))
+            continue;
+        if (fi.isDir() ? QDir(fi.absoluteFilePath()).removeRecursively()
+                       : QFile::remove(fi.absoluteFilePath()))
             ++removed;
     }
     return removed;
@@ -333,6 +342,18 @@ void MaintenancePausePoint(const char* step)
 BackupResult RunBackup(
     const QString& dataDir, const QString& targetDir, const QDateTime& now, const BackupCallbacks& callbacks)
 {
+    return RunBackup(ConnectionSpec::sqlite(dataDir), dataDir, targetDir, now, callbacks);
+}
+
+BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, const QString& archiveName,
+    const BackupCallbacks& callbacks)
+{
+    return RunBackupNamed(ConnectionSpec::sqlite(dataDir), dataDir, targetDir, archiveName, callbacks);
+}
+
+BackupResult RunBackup(const ConnectionSpec& data, const QString& dataDir, const QString& targetDir,
+    const QDateTime& now, const BackupCallbacks& callbacks)
+{
     QString busy;
     const std::unique_ptr<FolderLock> lock = LockBackupRestore(&busy);
     if (!lock) {
@@ -341,11 +362,11 @@ BackupResult RunBackup(
         result.message = busy;
         return result;
     }
-    return RunBackupNamed(dataDir, targetDir, ArchiveName(now), callbacks);
+    return RunBackupNamed(data, dataDir, targetDir, ArchiveName(now), callbacks);
 }
 
-BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, const QString& archiveName,
-    const BackupCallbacks& callbacks)
+BackupResult RunBackupNamed(const ConnectionSpec& data, const QString& dataDir, const QString& targetDir,
+    const QString& archiveName, const BackupCallbacks& callbacks)
 {
     BackupResult result;
     const QDir target(targetDir);
@@ -359,8 +380,10 @@ BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, co
     if (!QDir().mkpath(targetDir) || !QFileInfo(targetDir).isDir())
         return fail(QStringLiteral("백업 폴더를 만들 수 없습니다.\r%1").arg(native(targetDir)));
 
-    const QDir data(dataDir);
-    if (!data.exists())
+    const bool onServer = data.isServer();
+    const QDir folder(dataDir);
+    // On a server the data folder holds only this desk's files, if any.
+    if (!onServer && !folder.exists())
         return fail(QStringLiteral("자료 폴더가 없습니다.\r%1").arg(native(dataDir)));
     if (RestorePending(dataDir))
         return fail(QStringLiteral("중단된 자료 복구가 있습니다.\r프로그램을 다시 시작한 뒤에 백업하세요."));
@@ -384,14 +407,51 @@ BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, co
         QDateTime mtime;
     };
     std::vector<Entry> entries;
-    const QFileInfoList infos
-        = data.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList infos = folder.exists()
+        ? folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase)
+        : QFileInfoList();
+    bool serverCopied = false;
+    auto copyServer = [&]() -> QString {
+        // The server's tables into a database file of our own making.
+        serverCopied = true;
+        const QString work
+            = target.filePath(QLatin1Char('.') + archiveName + QStringLiteral(".db") + TempSuffix);
+        QDir(work).removeRecursively();
+        QFile::remove(work);
+        if (::mkdir(QFile::encodeName(work).constData(), 0700) != 0)
+            return QStringLiteral("백업 폴더에 작업 폴더를 만들 수 없습니다.\r%1\r%2")
+                .arg(native(work), systemError());
+        temps.folders << work;
+        try {
+            Database server(QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+            server.open(data);
+            CopyServerToFolder(server, work, [&callbacks](int done, int total, const QString&) {
+                if (callbacks.progress && total > 0)
+                    callbacks.progress(done * 100 / total, 0);
+            });
+        } catch (const DbError& err) {
+            return QStringLiteral("서버의 자료를 읽지 못했습니다.\r%1").arg(err.message());
+        }
+        const QString snapshot = Database::fileIn(work);
+        snapshotCheck = std::async(std::launch::async, [snapshot] { return CheckDatabaseFile(snapshot); });
+        entries.push_back({ dbName, snapshot, QDateTime::currentDateTime() });
+        MaintenancePausePoint("backup-snapshot");
+        return {};
+    };
     for (const QFileInfo& fi : infos) {
         const QString name = fi.fileName();
         if (IsDataFolderWorkFile(name) || fi.absoluteFilePath() == QFileInfo(tempArchive).absoluteFilePath())
             continue;
         if (!fi.isFile())
             continue;
+        if (onServer && name.compare(dbName, Qt::CaseInsensitive) >= 0 && !serverCopied) {
+            // The server's data takes the database's place; a database file
+            // the folder still holds (from before the server) is not the data.
+            if (const QString problem = copyServer(); !problem.isEmpty())
+                return fail(problem);
+            if (name.compare(dbName, Qt::CaseInsensitive) == 0)
+                continue;
+        }
         Entry e { name, fi.absoluteFilePath(), fi.lastModified() };
         if (name == dbName) {
             // The database's last change may still be only in its log.
@@ -414,6 +474,10 @@ BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, co
             MaintenancePausePoint("backup-snapshot");
         }
         entries.push_back(e);
+    }
+    if (onServer && !serverCopied) {
+        if (const QString problem = copyServer(); !problem.isEmpty())
+            return fail(problem);
     }
 
     QStringList names;

@@ -10,6 +10,8 @@
 // Plain C++ without widgets: the windows and vigorantctl call it, the windows
 // from a worker thread (the callbacks then arrive on that thread).
 
+#include "data/database.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -18,7 +20,6 @@
 #include <functional>
 #include <memory>
 
-class Database;
 class FolderLock;
 
 struct BackupCallbacks {
@@ -52,10 +53,20 @@ QString ArchiveName(const QDateTime& now);
 // (a same-minute archive that was in the way is moved aside only at the
 // moment the new one takes its name).
 // Holds the backup/restore lock for the run (see LockBackupRestore).
+//
+// When the data lives on a server (`data`), the archive's database is a
+// copy of the server's tables read in one snapshot (see CopyServerToFolder),
+// never a database file the data folder may still hold from before; the
+// data folder's other files go in as on SQLite. The archive is the same as
+// a data folder's, and restores on either engine.
+BackupResult RunBackup(const ConnectionSpec& data, const QString& dataDir, const QString& targetDir,
+    const QDateTime& now, const BackupCallbacks& callbacks = {});
 BackupResult RunBackup(const QString& dataDir, const QString& targetDir, const QDateTime& now,
     const BackupCallbacks& callbacks = {});
 // The same under a given archive name ("Auto_..." for the copy a restore
 // makes first), for a caller that holds the backup/restore lock itself.
+BackupResult RunBackupNamed(const ConnectionSpec& data, const QString& dataDir, const QString& targetDir,
+    const QString& archiveName, const BackupCallbacks& callbacks = {});
 BackupResult RunBackupNamed(const QString& dataDir, const QString& targetDir, const QString& archiveName,
     const BackupCallbacks& callbacks = {});
 
@@ -70,11 +81,13 @@ bool IsDataFolderWorkFile(const QString& fileName);
 
 // Our work files in a backup folder, by exact name: ".<archive>.vbpart"
 // (the archive being written), ".<archive>.db.vbpart" (its database
-// snapshot) and ".<archive>.vbpart.XXXXXX" (the zip library's work copy),
-// <archive> being "YYMMDD_hhmm.zip" or "Auto_YYMMDD_hhmm.zip".
+// snapshot; a folder holding it when the data lives on a server) and
+// ".<archive>.vbpart.XXXXXX" (the zip library's work copy), <archive> being
+// "YYMMDD_hhmm.zip" or "Auto_YYMMDD_hhmm.zip".
 bool IsBackupWorkFile(const QString& fileName);
-// Removes the work files a killed backup left in `folder` (only names
-// IsBackupWorkFile takes, never links or other files); returns how many.
+// Removes the work files (and folders) a killed backup left in `folder`
+// (only names IsBackupWorkFile takes, never links or other files); returns
+// how many.
 // A backup does this itself when it starts and no other backup is writing
 // into the same folder.
 int RemoveBackupLeftovers(const QString& folder);

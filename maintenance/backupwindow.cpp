@@ -18,6 +18,7 @@ BackupWindow::BackupWindow(
     const QString& dataDir, const QString& targetDir, const QString& photoDir, QWidget* parent)
     : QDialog(parent)
     , m_dataDir(dataDir)
+    , m_source(ConnectionSpec::sqlite(dataDir))
     , m_targetDir(targetDir)
 {
     setWindowTitle(QStringLiteral("자료 백업"));
@@ -156,10 +157,11 @@ BackupResult BackupWindow::runBackup()
 
     BackupResult result;
     const QString dataDir = m_dataDir;
+    const ConnectionSpec source = m_source;
     const QString targetDir = m_targetDir;
     const BackupCallbacks callbacks = notifier(QStringLiteral(" 파일 압축중..."));
-    runOnWorker([&result, dataDir, targetDir, now, callbacks] {
-        result = RunBackup(dataDir, targetDir, now, callbacks);
+    runOnWorker([&result, source, dataDir, targetDir, now, callbacks] {
+        result = RunBackup(source, dataDir, targetDir, now, callbacks);
     });
 
     StatusBar->clearMessage();

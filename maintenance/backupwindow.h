@@ -25,6 +25,9 @@ public:
     // Archives of dataDir go to targetDir; photoDir is shown under the warning.
     BackupWindow(const QString& dataDir, const QString& targetDir, const QString& photoDir, QWidget* parent);
 
+    // Where the data lives when it is not the data folder's own database (a server).
+    void setSource(const ConnectionSpec& data) { m_source = data; }
+
     bool busy() const { return m_busy; }
     const BackupResult& lastResult() const { return m_result; }
 
@@ -52,6 +55,7 @@ protected:
 private:
     void buildDisplay(bool backupParts, const QString& photoDir);
     QString m_dataDir;
+    ConnectionSpec m_source;
     QString m_targetDir;
     bool m_busy = false;
     BackupResult m_result;

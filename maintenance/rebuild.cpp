@@ -46,10 +46,16 @@ const QStringList& RebuildTables()
 RebuildResult RebuildAllIndexes(
     const QString& dataDir, const std::function<void(int done, const QString& table)>& tableDone)
 {
+    return RebuildAllIndexes(ConnectionSpec::sqlite(dataDir), tableDone);
+}
+
+RebuildResult RebuildAllIndexes(
+    const ConnectionSpec& data, const std::function<void(int done, const QString& table)>& tableDone)
+{
     RebuildResult r;
     try {
         Database db(connectionName());
-        db.open(dataDir);
+        db.open(data);
         for (const QString& table : RebuildTables()) {
             RebuildIndexes(db, table);
             ++r.done;
@@ -65,11 +71,25 @@ RebuildResult RebuildAllIndexes(
 
 RebuildResult CompactAndCheck(const QString& dataDir)
 {
+    return CompactAndCheck(ConnectionSpec::sqlite(dataDir));
+}
+
+bool CompactionNeeded(const ConnectionSpec& data)
+{
+    return !data.isServer();
+}
+
+RebuildResult CompactAndCheck(const ConnectionSpec& data)
+{
     RebuildResult r;
     r.done = static_cast<int>(RebuildTables().size());
+    if (!CompactionNeeded(data)) {
+        r.ok = true;
+        return r;
+    }
     try {
         Database db(connectionName());
-        db.open(dataDir);
+        db.open(data);
         CompactDatabase(db);
         r.message = CheckDatabase(db);
         r.ok = r.message.isEmpty();

@@ -3,6 +3,7 @@
 #include "common/appconfig.h"
 #include "common/folderlock.h"
 #include "data/database.h"
+#include "data/servermaint.h"
 #include "data/snapshot.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStorageInfo>
+#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -235,7 +237,13 @@ bool RestorePending(const QString& dataDir)
 }
 
 Restore::Restore(const QString& dataDir, const QString& archive)
-    : m_dataDir(QDir(dataDir).absolutePath())
+    : Restore(ConnectionSpec::sqlite(QDir(dataDir).absolutePath()), dataDir, archive)
+{
+}
+
+Restore::Restore(const ConnectionSpec& data, const QString& dataDir, const QString& archive)
+    : m_data(data)
+    , m_dataDir(QDir(dataDir).absolutePath())
     , m_archive(archive)
     , m_work(RestoreWorkFolder(m_dataDir))
 {
@@ -402,7 +410,7 @@ bool Restore::safetyCopy(const QDateTime& now, const BackupCallbacks& callbacks)
 {
     const QString folder = QDir(ProgramDir()).filePath(QStringLiteral("Backup"));
     const BackupResult r
-        = RunBackupNamed(m_dataDir, folder, QStringLiteral("Auto_") + ArchiveName(now), callbacks);
+        = RunBackupNamed(m_data, m_dataDir, folder, QStringLiteral("Auto_") + ArchiveName(now), callbacks);
     m_safetyCopy = r.archive;
     if (!r.ok)
         return fail(
@@ -411,8 +419,54 @@ bool Restore::safetyCopy(const QDateTime& now, const BackupCallbacks& callbacks)
     return true;
 }
 
+bool Restore::checkOtherDesks(const QList<qint64>& own)
+{
+    if (!onServer())
+        return true;
+    try {
+        Database server(QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        server.open(m_data);
+        if (const int desks = OtherDeskCount(server, own); desks > 0)
+            return fail(OtherDesksMessage(desks), QStringLiteral("%1 other sessions").arg(desks));
+    } catch (const DbError& e) {
+        return fail(e.message(), e.message());
+    }
+    return true;
+}
+
+bool Restore::refill(const QList<qint64>& own, const BackupCallbacks& callbacks)
+{
+    if (!onServer() || m_state != State::Staged)
+        return fail(RestoreFailedText, QStringLiteral("nothing staged for a server"));
+    int desks = 0;
+    QString detail;
+    try {
+        Database server(QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        server.open(m_data);
+        MaintenancePausePoint("restore-refill");
+        desks = RefillServerFromFolder(
+            server, QDir(m_work).filePath(NewFolder), own, [&callbacks](int done, int total, const QString&) {
+                if (callbacks.progress && total > 0)
+                    callbacks.progress(done * 100 / total, done * 100 / total);
+            });
+    } catch (const DbError& e) {
+        detail = e.message();
+    }
+    // Done either way: the server holds the new data or, rolled back, the old.
+    QDir(m_work).removeRecursively();
+    m_state = State::Done;
+    m_lock.reset();
+    if (desks > 0)
+        return fail(OtherDesksMessage(desks), QStringLiteral("%1 other sessions").arg(desks));
+    if (!detail.isEmpty())
+        return fail(RestoreFailedText, detail);
+    return true;
+}
+
 bool Restore::swap()
 {
+    if (onServer())
+        return fail(RestoreFailedText, QStringLiteral("the data lives on a server"));
     if (m_state != State::Staged)
         return fail(RestoreFailedText, QStringLiteral("nothing staged"));
     Marker m;

@@ -20,11 +20,20 @@
 // files were all in place and undoes any other: the data is the old or the
 // new, never a mix. Files of the data folder the archive does not hold stay.
 //
+// When the data lives on a server, steps 3 and 4 are one: refill replaces
+// the rows of every table from the staged database in one transaction on
+// the server (the transaction is what keeps old and new from mixing; no file
+// of the data folder is swapped and no marker is written), refused while
+// other desks work on the data. Only the archive's database is used there;
+// its other files belong to the data folder of the desk that made it.
+//
 // The whole restore holds the backup/restore lock. Plain C++ without
-// widgets; stage and safetyCopy may run on a worker thread.
+// widgets; stage, safetyCopy, checkOtherDesks and refill may run on a worker
+// thread.
 
 #include "maintenance/backup.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +47,8 @@ inline const QString RestoreFailedText
 class Restore {
 public:
     Restore(const QString& dataDir, const QString& archive);
+    // `data`: where the data lives (a server, or the data folder `dataDir`).
+    Restore(const ConnectionSpec& data, const QString& dataDir, const QString& archive);
     // An unfinished restore removes its staged files; a swapped one that was
     // neither committed nor rolled back is rolled back.
     ~Restore();
@@ -52,6 +63,16 @@ public:
     // Step 3. Nothing may have the database open. On failure the old data is
     // back in place.
     bool swap();
+    // True when the data lives on a server: refill takes the place of swap,
+    // commit and rollback.
+    bool onServer() const { return m_data.isServer(); }
+    // Server: false with message() naming the other desks working on the data
+    // (`own`: the calling program's other sessions, see ServerSessionId).
+    bool checkOtherDesks(const QList<qint64>& own = {});
+    // Server, steps 3 and 4: every table refilled from the staged database in
+    // one transaction, checked again for other desks under its locks. On
+    // failure the server keeps its data (message() says why).
+    bool refill(const QList<qint64>& own = {}, const BackupCallbacks& callbacks = {});
     // Step 4: the new data opened; the old files are deleted.
     void commit();
     // Step 4: the new data did not open; the old files come back. Nothing may
@@ -67,6 +88,7 @@ private:
     bool fail(const QString& message, const QString& detail);
     bool failCheck(const QString& detail) { return fail(RestoreFailedText, detail); }
 
+    ConnectionSpec m_data;
     QString m_dataDir;
     QString m_archive;
     QString m_work;

@@ -56,6 +56,7 @@ void AutoBackupCheck(QWidget* owner)
         if (!AutoBackupDue(settings.backupDate, settings.backupChk, today))
             return;
         TFrmAutoBackup w(App::DataPath, BackupFolder(settings.backupPath), App::ImagePath, owner);
+        w.setSource(Dm->database().spec());
         w.exec();
         if (w.lastResult().ok)
             MarkAutoBackupDone(Dm->database(), today);

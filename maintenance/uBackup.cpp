@@ -45,5 +45,6 @@ void OpenBackup(QWidget* owner)
 {
     const BackupSettings settings = ReadBackupSettings(Dm->database());
     TFrmBackup w(App::DataPath, BackupFolder(settings.backupPath), App::ImagePath, owner);
+    w.setSource(Dm->database().spec());
     w.exec();
 }

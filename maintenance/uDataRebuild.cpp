@@ -1,6 +1,5 @@
 #include "maintenance/uDataRebuild.h"
 
-#include "common/appstate.h"
 #include "common/prompt.h"
 #include "data/dm.h"
 #include "maintenance/backupwindow.h"
@@ -16,10 +15,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TFrmDataRebuild::TFrmDataRebuild(TDm& dm, const QString& dataDir, QWidget* parent)
+TFrmDataRebuild::TFrmDataRebuild(TDm& dm, QWidget* parent)
     : QDialog(parent)
     , m_dm(dm)
-    , m_dataDir(dataDir)
 {
     setObjectName(QStringLiteral("FrmDataRebuild"));
     setWindowTitle(QStringLiteral("자료정리"));
@@ -78,18 +76,18 @@ void TFrmDataRebuild::btnRunClick()
             },
             Qt::QueuedConnection);
     };
-    const QString dataDir = m_dataDir;
+    const ConnectionSpec data = m_dm.database().spec();
     RebuildResult r;
-    RunOnWorker([&r, dataDir, onTable] { r = RebuildAllIndexes(dataDir, onTable); });
+    RunOnWorker([&r, data, onTable] { r = RebuildAllIndexes(data, onTable); });
 
-    if (r.ok) {
+    if (r.ok && CompactionNeeded(data)) {
         // Compaction may renumber rows: the tables close for it and reopen
         // on the member that was current.
         lbStatus->setText(QStringLiteral("데이터베이스를 최적화하고 검사하는 중입니다..."));
         const bool hadMember = m_dm.DbGomast->isActive() && !m_dm.DbGomast->isEmpty();
         const QString gono = hadMember ? m_dm.DbGomast->asString(QStringLiteral("Gono")) : QString();
         m_dm.CloseAllTables();
-        RunOnWorker([&r, dataDir] { r = CompactAndCheck(dataDir); });
+        RunOnWorker([&r, data] { r = CompactAndCheck(data); });
         try {
             m_dm.OpenAllTables();
             if (hadMember)
@@ -134,6 +132,6 @@ void OpenDataRebuild(QWidget* owner)
 {
     if (!Dm)
         return;
-    TFrmDataRebuild w(*Dm, App::DataPath, owner);
+    TFrmDataRebuild w(*Dm, owner);
     w.exec();
 }

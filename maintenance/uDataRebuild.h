@@ -14,7 +14,8 @@ class TDm;
 class TFrmDataRebuild : public QDialog {
     Q_OBJECT
 public:
-    TFrmDataRebuild(TDm& dm, const QString& dataDir, QWidget* parent = nullptr);
+    // Works on the database the data module is open on.
+    explicit TFrmDataRebuild(TDm& dm, QWidget* parent = nullptr);
 
     QProgressBar* Gauge = nullptr;
     QLabel* lbStatus = nullptr;
@@ -31,9 +32,8 @@ protected:
 
 private:
     TDm& m_dm;
-    QString m_dataDir;
     bool m_busy = false;
 };
 
-// The menu command: the window over the program's data folder, shown modally.
+// The menu command: the window over the program's data, shown modally.
 void OpenDataRebuild(QWidget* owner);

@@ -3,6 +3,7 @@
 #include "common/appstate.h"
 #include "common/prompt.h"
 #include "data/dm.h"
+#include "data/servermaint.h"
 #include "maintenance/restore.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 TFrmRestore::TFrmRestore(TDm& dm, const QString& dataDir, const QString& backupDir, QWidget* parent)
     : BackupWindow(parent)
     , m_dm(dm)
+    , m_data(dm.database().spec())
     , m_dataDir(dataDir)
     , m_backupDir(backupDir)
 {
@@ -33,7 +35,8 @@ TFrmRestore::TFrmRestore(TDm& dm, const QString& dataDir, const QString& backupD
 bool TFrmRestore::reopen()
 {
     try {
-        m_dm.database().open(m_dataDir);
+        if (!m_dm.database().isOpen())
+            m_dm.database().open(m_data);
         m_dm.OpenAllTables();
         return true;
     } catch (const DbError&) {
@@ -72,13 +75,29 @@ void TFrmRestore::btnRestoreClick()
     } restorer { this };
 
     // Checked and unpacked beside the data first: a bad archive changes nothing.
-    Restore job(m_dataDir, archive);
+    Restore job(m_data, m_dataDir, archive);
     bool ok = false;
     const BackupCallbacks unpacking = notifier(QStringLiteral(" 파일 압축해제 중..."));
     runOnWorker([&] { ok = job.stage(unpacking); });
     if (!ok) {
         ShowError(job.message());
         return;
+    }
+    // On a server no other desk may be working on the data; this window's
+    // own connection does not count.
+    QList<qint64> own;
+    if (job.onServer()) {
+        try {
+            own << ServerSessionId(m_dm.database());
+        } catch (const DbError& e) {
+            ShowError(e.message());
+            return;
+        }
+        runOnWorker([&] { ok = job.checkOtherDesks(own); });
+        if (!ok) {
+            ShowError(job.message());
+            return;
+        }
     }
     // The current data into "Auto_..."; the list keeps the restored files.
     BackupCallbacks saving = notifier(QStringLiteral(" 파일 압축중..."));
@@ -87,6 +106,27 @@ void TFrmRestore::btnRestoreClick()
     runOnWorker([&] { ok = job.safetyCopy(now, saving); });
     if (!ok) {
         ShowError(job.message());
+        return;
+    }
+
+    if (job.onServer()) {
+        // Every table refilled in one transaction: on failure the server
+        // keeps its data and the tables reopen on it.
+        m_dm.CloseAllTables();
+        const BackupCallbacks refilling = notifier(QString());
+        runOnWorker([&] { ok = job.refill(own, refilling); });
+        const bool back = reopen();
+        if (!back)
+            App::LoggedIn = false;
+        if (!ok) {
+            ShowError(job.message());
+            return;
+        }
+        if (!back) {
+            ShowError(RestoreFailedText);
+            return;
+        }
+        ShowInfo(QStringLiteral("압축 풀기 완료 : %1").arg(job.files().size()));
         return;
     }
 

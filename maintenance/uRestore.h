@@ -11,8 +11,9 @@ class TDm;
 class TFrmRestore : public BackupWindow {
     Q_OBJECT
 public:
-    // Restores into dataDir; the data module's tables are closed for the
-    // swap and reopened on the restored data.
+    // Restores into dataDir, or into the server the data module works on;
+    // the data module's tables are closed for the swap (or the refill) and
+    // reopened on the restored data.
     TFrmRestore(TDm& dm, const QString& dataDir, const QString& backupDir, QWidget* parent = nullptr);
 
     QPushButton* btnRestore = nullptr;
@@ -26,6 +27,7 @@ private:
     bool reopen();
 
     TDm& m_dm;
+    ConnectionSpec m_data; // where the data lives
     QString m_dataDir;
     QString m_backupDir;
 };
