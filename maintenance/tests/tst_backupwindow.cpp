@@ -7,6 +7,7 @@
 #include "data/bootstrap.h"
 #include "data/database.h"
 #include "data/dm.h"
+#include "data/tests/testdb.h"
 #include "maintenance/restore.h"
 #include "maintenance/uAutoBackup.h"
 #include "maintenance/uBackup.h"
@@ -52,6 +53,12 @@ struct Env {
         App::Reset();
         SetProgramDir(dir.path());
         SetBackupClock([] { return Now; });
+        if (testOnServer()) {
+            // The program folder's alias names a schema of its own on the test server.
+            QFile alias(dir.filePath(QStringLiteral("Aliases.ini")));
+            QVERIFY(alias.open(QIODevice::WriteOnly));
+            alias.write(testServerAlias(testServerSpec()).toUtf8());
+        }
         QVERIFY(CreateTables(db));
         UpgradeTables(db);
         dm = std::make_unique<TDm>(db);
@@ -195,10 +202,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("visits");
-        QTest::newRow("restored") << "good" << true << "압축 풀기 완료 : 1" << 1;
-        QTest::newRow("damaged archive") << "bad" << true << RestoreFailedText << 2;
-        QTest::newRow("not confirmed") << "good" << false << "" << 2;
-        QTest::newRow("no file chosen") << "" << true << "" << 2;
+        QTest::addColumn<bool>("otherDesk");
+        QTest::newRow("restored") << "good" << true << "압축 풀기 완료 : 1" << 1 << false;
+        QTest::newRow("damaged archive") << "bad" << true << RestoreFailedText << 2 << false;
+        QTest::newRow("not confirmed") << "good" << false << "" << 2 << false;
+        QTest::newRow("no file chosen") << "" << true << "" << 2 << false;
+        QTest::newRow("another desk connected")
+            << "good" << true
+            << "다른 자리 1곳이 이 자료를 쓰고 있습니다.\r모두 프로그램을 닫은 뒤 다시 복구하세요." << 2
+            << true;
     }
 
     // "불러오기" as the desk does it: the question, the file picker, then the
@@ -209,11 +221,14 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         QFETCH(QString, message);
         QFETCH(int, visits);
+        QFETCH(bool, otherDesk);
+        if (otherDesk && !testOnServer())
+            QSKIP("desks share a server's data only");
         Env env;
         App::LoggedIn = true;
         env.db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount) VALUES ('00001', '첫째', 1)"));
-        const BackupResult backup
-            = RunBackup(App::DataPath, env.dir.filePath(QStringLiteral("usb")), Now.addSecs(-600));
+        const BackupResult backup = RunBackup(
+            env.db.spec(), App::DataPath, env.dir.filePath(QStringLiteral("usb")), Now.addSecs(-600));
         QVERIFY(backup.ok);
         env.db.exec(QStringLiteral("INSERT INTO Visit (Gono, Name, Incount) VALUES ('00001', '둘째', 1)"));
         if (archive == QLatin1String("bad")) {
@@ -225,6 +240,9 @@ private Q_SLOTS:
             env.prompts.expectFile(archive.isEmpty() ? QString() : backup.archive);
         if (!message.isEmpty())
             env.prompts.expect(Answer::Ok);
+        Database desk(QStringLiteral("other-desk"));
+        if (otherDesk)
+            desk.open(env.db.spec());
 
         const bool seen = withModal<TFrmRestore>([] { OpenRestore(nullptr); },
             [&](TFrmRestore* w) {
@@ -241,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(env.dir.filePath(QStringLiteral("Backup")))
                      .entryList({ QStringLiteral("Auto_*.zip") }, QDir::Files)
                      .size(),
-            archive == QLatin1String("good") && confirm ? 1 : 0);
+            archive == QLatin1String("good") && confirm && !otherDesk ? 1 : 0);
         QVERIFY(App::LoggedIn); // the session goes on, on the old data or the new
     }
 

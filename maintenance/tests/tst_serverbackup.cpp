@@ -358,6 +358,53 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(RestoreWorkFolder(d.folder)));
     }
 
+    // vigorantctl on a program folder whose alias names the server: the
+    // backup holds the server's rows; the restore is refused while a desk
+    // is connected and refills the server once none is.
+    void ctlOnServer()
+    {
+        if (!testOnServer())
+            QSKIP("needs the test server");
+        Data d(true);
+        fillDemo(d.db, 21);
+        const QStringList before = dump(d.db);
+        QFile alias(QDir(d.dir.path()).filePath(QStringLiteral("Aliases.ini")));
+        QVERIFY(alias.open(QIODevice::WriteOnly));
+        alias.write(testServerAlias(d.spec).toUtf8());
+        alias.close();
+        const QString home = d.dir.path();
+        const QString to = QDir(home).filePath(QStringLiteral("usb"));
+
+        const CtlRun backup
+            = ctl({ QStringLiteral("--home"), home, QStringLiteral("backup"), QStringLiteral("--to"), to });
+        QVERIFY2(backup.code == 0, qPrintable(backup.err));
+        const QString archive = backup.out.section(QLatin1Char('\n'), 0, 0).trimmed();
+        QVERIFY2(QFileInfo(archive).isFile(), qPrintable(backup.out));
+        QTemporaryDir out(archiveTestTemp() + QStringLiteral("/unzipped-XXXXXX"));
+        QFile db(Database::fileIn(out.path()));
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.write(zipEntry(archive, QStringLiteral("vigorant.db")));
+        db.close();
+        QCOMPARE(dump(ConnectionSpec::sqlite(out.path())), before);
+
+        d.db.exec(QStringLiteral("DELETE FROM Visit"));
+        const QStringList changed = dump(d.db);
+        const QStringList restore { QStringLiteral("--home"), home, QStringLiteral("restore"), archive,
+            QStringLiteral("--yes") };
+        // The test's own connection is a desk too.
+        const CtlRun refused = ctl(restore);
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("다른 자리 1곳이 이 자료를 쓰고 있습니다.")),
+            qPrintable(refused.err));
+        QCOMPARE(dump(d.db), changed);
+
+        d.db.close();
+        const CtlRun restored = ctl(restore);
+        QVERIFY2(restored.code == 0, qPrintable(restored.err));
+        QVERIFY2(restored.out.contains(QLatin1String("Auto_")), qPrintable(restored.out));
+        QCOMPARE(dump(d.spec), before);
+    }
+
     // The rebuild keeps every row and index, twice in a row.
     void rebuild()
     {
