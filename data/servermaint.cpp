@@ -161,12 +161,14 @@ int RefillServerFromFolder(
     // Another desk in the middle of a unit of work is waited for a while,
     // never for ever.
     to.exec(QStringLiteral("SET LOCAL lock_timeout = '20s'"));
-    // Reads go on (they see the old rows until the commit); no desk writes.
+    // Every table is this transaction's alone until the commit: a desk that
+    // connects meanwhile waits for it, then reads the new rows.
     QStringList quoted;
     for (const QString& t : target)
         quoted << Database::quote(t);
     if (!quoted.isEmpty())
-        to.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(quoted.join(QStringLiteral(", "))));
+        to.exec(
+            QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(quoted.join(QStringLiteral(", "))));
     // Counted under the locks: a desk that connects from now on finds the
     // tables locked until the new rows are in.
     if (const int desks = OtherDeskCount(to, own); desks > 0)
@@ -177,7 +179,9 @@ int RefillServerFromFolder(
     for (const QString& table : target) {
         if (progress)
             progress(done, total, table);
-        to.exec(QStringLiteral("DELETE FROM %1").arg(Database::quote(table)));
+        // Emptied at once rather than row by row (no dead rows left behind for
+        // the next vacuum); undone like the rest on a rollback.
+        to.exec(QStringLiteral("TRUNCATE %1").arg(Database::quote(table)));
         const QString inSource = tableIn(source, table);
         if (!inSource.isEmpty()) {
             const qint64 copied = copyRows(from, to, table, sharedFields(from, to, inSource));

@@ -41,8 +41,8 @@ void CopyServerToFolder(Database& from, const QString& folder, const TableProgre
 // Replaces the rows of every table of the server database `to` by the rows
 // of the database file in `folder` (checked by the caller as restorable; it
 // may get the engine's companion files beside it), in one transaction: the
-// tables are locked against writes (other desks may go on reading the old
-// rows until the commit), every row is deleted, the file's rows are copied
+// tables are locked (a desk that connects meanwhile waits for the commit),
+// every row is deleted, the file's rows are copied
 // with their auto-increment numbers, the counters moved past them and the
 // row counts compared. Tables the file does not hold end empty; tables the
 // server does not have are left out. Refused when other desks are connected
