@@ -34,6 +34,27 @@ QStringList sharedFields(const Database& from, const Database& to, const QString
     return fields;
 }
 
+// The table's auto-increment field as the database stores it; empty when none.
+QString autoIncField(const Database& db, const QString& table)
+{
+    for (const ColumnInfo& c : db.columns(table)) {
+        if (c.type == FieldType::AutoInc)
+            return c.name;
+    }
+    return {};
+}
+
+// Moves the target's auto-increment counter to where the source's stands
+// (numbers of rows deleted at the end are not given out again), never
+// below the highest number the target holds.
+void followCounter(const Database& from, const QString& fromTable, Database& to, const QString& table)
+{
+    const QString field = autoIncField(to, table);
+    if (field.isEmpty() || autoIncField(from, fromTable).isEmpty())
+        return;
+    to.raiseAutoInc(table, field, from.autoIncHighWater(fromTable, field));
+}
+
 QString tableIn(const QStringList& tables, const QString& table)
 {
     for (const QString& t : tables) {
@@ -78,10 +99,12 @@ int OtherDeskCount(const Database& db, const QList<qint64>& own)
     if (!db.isServer())
         return 0;
     // A session's name carries the data set it works on (see the connection
-    // set-up), so the desks of another schema in the same database do not count.
-    QSqlQuery q = db.exec(QStringLiteral(
-        "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
-        "AND backend_type = 'client backend' AND application_name = current_setting('application_name')"));
+    // set-up), so the desks of another schema in the same database do not
+    // count. The name (unlike most of the view) is shown for the sessions of
+    // other roles too: a desk may log in under a role of its own.
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                       "pg_backend_pid() AND application_name = current_setting('application_name')"));
     int desks = 0;
     while (Database::next(q)) {
         if (!own.contains(q.value(0).toLongLong()))
@@ -138,6 +161,7 @@ void CopyServerToFolder(Database& from, const QString& folder, const TableProgre
         if (copied != expected)
             throw DbError(
                 QStringLiteral("%1: %2 rows on the server, %3 copied").arg(table).arg(expected).arg(copied));
+        followCounter(from, table, to, table);
         ++done;
     }
     snapshot.commit();
@@ -195,6 +219,8 @@ int RefillServerFromFolder(
                                   .arg(stored));
         }
         to.resetKeyCounter(table);
+        if (!inSource.isEmpty())
+            followCounter(from, inSource, to, table);
         ++done;
     }
     tx.commit();

@@ -443,11 +443,13 @@ bool Restore::refill(const QList<qint64>& own, const BackupCallbacks& callbacks)
     try {
         Database server(QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         server.open(m_data);
-        MaintenancePausePoint("restore-refill");
         desks = RefillServerFromFolder(
             server, QDir(m_work).filePath(NewFolder), own, [&callbacks](int done, int total, const QString&) {
                 if (callbacks.progress && total > 0)
                     callbacks.progress(done * 100 / total, done * 100 / total);
+                // Half the tables refilled, nothing committed.
+                if (done == total / 2)
+                    MaintenancePausePoint("restore-refill");
             });
     } catch (const DbError& e) {
         detail = e.message();

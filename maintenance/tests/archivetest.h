@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -171,5 +172,29 @@ inline CtlRun ctl(const QStringList& args)
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// Starts vigorantctl with the pause point set, waits until it stops there
+// and kills it (SIGKILL). False when it never reached the step.
+bool killAt(const QStringList& args, const QString& step, QString* log)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIGORANT_PAUSE_AT"), step);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VIGORANTCTL_PATH), args);
+    QByteArray err;
+    const QByteArray wanted = "paused " + step.toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    while (!err.contains(wanted) && timer.elapsed() < 120000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(200);
+        err += p.readAllStandardError();
+    }
+    const bool reached = err.contains(wanted);
+    p.kill();
+    p.waitForFinished(30000);
+    *log = QString::fromUtf8(err + p.readAllStandardError() + p.readAllStandardOutput());
+    return reached;
 }
 #endif

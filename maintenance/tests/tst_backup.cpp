@@ -354,6 +354,18 @@ private Q_SLOTS:
         precious.close();
         const QString link = QDir(f.target).filePath(QStringLiteral(".260301_0801.zip.vbpart"));
         QVERIFY(QFile::link(outside, link));
+        // The work folder of a server's copy goes with what is in it; a link
+        // to a folder under such a name and other folders stay.
+        const QString serverCopy = QDir(f.target).filePath(QStringLiteral(".Auto_260301_0800.zip.db.vbpart"));
+        QVERIFY(QDir().mkpath(serverCopy));
+        QFile partial(QDir(serverCopy).filePath(QStringLiteral("vigorant.db")));
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.close();
+        const QString keptFolder = f.dir.filePath(QStringLiteral("kept"));
+        QVERIFY(QDir().mkpath(keptFolder));
+        QVERIFY(
+            QFile::link(keptFolder, QDir(f.target).filePath(QStringLiteral(".260301_0802.zip.db.vbpart"))));
+        QVERIFY(QDir().mkpath(QDir(f.target).filePath(QStringLiteral("old"))));
 
         const BackupResult r = RunBackup(f.data, f.target, Minute);
         QVERIFY2(r.ok, qPrintable(r.message));
@@ -365,6 +377,9 @@ private Q_SLOTS:
         QCOMPARE(present, expected);
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(QFileInfo(outside).size(), qint64(4));
+        QCOMPARE(QDir(f.target).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList { QStringLiteral(".260301_0802.zip.db.vbpart"), QStringLiteral("old") }));
+        QVERIFY(QFileInfo(keptFolder).isDir());
     }
 
     // A child process commits batches of five visits while archives are

@@ -119,6 +119,19 @@ struct Data {
     QList<qint64> own() const { return { ServerSessionId(db) }; }
 };
 
+// The database of an archive, unpacked into a folder of its own.
+struct ArchivedDatabase {
+    QTemporaryDir folder { archiveTestTemp() + QStringLiteral("/unzipped-XXXXXX") };
+
+    explicit ArchivedDatabase(const QString& archive)
+    {
+        QFile db(Database::fileIn(folder.path()));
+        if (db.open(QIODevice::WriteOnly))
+            db.write(zipEntry(archive, QStringLiteral("vigorant.db")));
+    }
+    QStringList rows() const { return dump(ConnectionSpec::sqlite(folder.path())); }
+};
+
 // Restores as the program does on either engine; false with the job's message.
 bool restoreAll(Restore& job, const QList<qint64>& own, const QDateTime& now)
 {
@@ -151,6 +164,10 @@ private Q_SLOTS:
     {
         Data d(testOnServer());
         fillDemo(d.db, 7);
+        // A number given out and deleted again is not given out a second time.
+        const qint64 gone = d.db.insertReturningKey(QStringLiteral("Account"),
+            QStringLiteral("INSERT INTO Account (GDate, InOutText) VALUES ('2026-03-08', '지운 자료')"));
+        d.db.exec(QStringLiteral("DELETE FROM Account WHERE Num = ?"), { gone });
         const QStringList before = dump(d.db);
         const BackupResult backup = RunBackup(d.spec, d.folder, d.backupDir(), Minute);
         QVERIFY2(backup.ok, qPrintable(backup.message));
@@ -163,6 +180,7 @@ private Q_SLOTS:
         const QStringList changed = dump(d.db);
         QVERIFY(changed != before);
         const qint64 highest = d.db.scalar(QStringLiteral("SELECT max(Num) FROM Account")).toLongLong();
+        QCOMPARE(highest, gone + 1);
         if (!d.spec.isServer())
             d.db.close();
 
@@ -240,13 +258,9 @@ private Q_SLOTS:
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(r.files, (QStringList { QStringLiteral("memo.txt"), QStringLiteral("vigorant.db") }));
         QCOMPARE(zipEntry(r.archive, QStringLiteral("memo.txt")), QByteArray("desk"));
-        QTemporaryDir out(archiveTestTemp() + QStringLiteral("/unzipped-XXXXXX"));
-        QFile db(Database::fileIn(out.path()));
-        QVERIFY(db.open(QIODevice::WriteOnly));
-        db.write(zipEntry(r.archive, QStringLiteral("vigorant.db")));
-        db.close();
-        QCOMPARE(CheckRestorableDatabase(db.fileName()), QString());
-        QCOMPARE(dump(ConnectionSpec::sqlite(out.path())), dump(d.db));
+        const ArchivedDatabase archived(r.archive);
+        QCOMPARE(CheckRestorableDatabase(Database::fileIn(archived.folder.path())), QString());
+        QCOMPARE(archived.rows(), dump(d.db));
         // Nothing of the work is left beside the archive.
         QCOMPARE(QDir(d.backupDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList { QFileInfo(r.archive).fileName() });
@@ -259,12 +273,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("sameData");
         QTest::addColumn<bool>("listedAsOwn");
         QTest::addColumn<bool>("otherSchema");
+        QTest::addColumn<bool>("otherRole");
         QTest::addColumn<int>("counted");
-        QTest::newRow("none") << 0 << false << false << 0;
-        QTest::newRow("one desk") << 1 << false << false << 1;
-        QTest::newRow("two desks") << 2 << false << false << 2;
-        QTest::newRow("own connection") << 1 << true << false << 0;
-        QTest::newRow("another schema") << 0 << false << true << 0;
+        QTest::newRow("none") << 0 << false << false << false << 0;
+        QTest::newRow("one desk") << 1 << false << false << false << 1;
+        QTest::newRow("two desks") << 2 << false << false << false << 2;
+        QTest::newRow("own connection") << 1 << true << false << false << 0;
+        QTest::newRow("another schema") << 0 << false << true << false << 0;
+        QTest::newRow("a desk with a role of its own") << 1 << false << false << true << 1;
     }
     void otherDesks()
     {
@@ -273,6 +289,7 @@ private Q_SLOTS:
         QFETCH(int, sameData);
         QFETCH(bool, listedAsOwn);
         QFETCH(bool, otherSchema);
+        QFETCH(bool, otherRole);
         QFETCH(int, counted);
         Data d(true);
         fillDemo(d.db, 5);
@@ -281,11 +298,22 @@ private Q_SLOTS:
         d.db.exec(QStringLiteral("DELETE FROM Visit"));
         const QStringList current = dump(d.db);
 
+        ConnectionSpec deskSpec = d.spec;
+        if (otherRole) {
+            // A role that may read the data and nothing more.
+            deskSpec.user = QStringLiteral("desk_") + QUuid::createUuid().toString(QUuid::Id128);
+            const QString schema = d.spec.schema.toLower();
+            for (const QString& sql : { QStringLiteral("CREATE ROLE %1 LOGIN"),
+                     QStringLiteral("GRANT CREATE ON DATABASE vigorant_test TO %1"),
+                     QStringLiteral("GRANT USAGE ON SCHEMA %2 TO %1"),
+                     QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %2 TO %1") })
+                d.db.exec(sql.arg(deskSpec.user, schema));
+        }
         std::vector<std::unique_ptr<Database>> desks;
         QList<qint64> own = d.own();
         for (int i = 0; i < sameData; ++i) {
             desks.push_back(std::make_unique<Database>(uniqueName("desk")));
-            desks.back()->open(d.spec);
+            desks.back()->open(deskSpec);
             if (listedAsOwn)
                 own << ServerSessionId(*desks.back());
         }
@@ -360,7 +388,8 @@ private Q_SLOTS:
 
     // vigorantctl on a program folder whose alias names the server: the
     // backup holds the server's rows; the restore is refused while a desk
-    // is connected and refills the server once none is.
+    // is connected, changes nothing when killed half way, and refills the
+    // server once no desk is connected.
     void ctlOnServer()
     {
         if (!testOnServer())
@@ -380,12 +409,7 @@ private Q_SLOTS:
         QVERIFY2(backup.code == 0, qPrintable(backup.err));
         const QString archive = backup.out.section(QLatin1Char('\n'), 0, 0).trimmed();
         QVERIFY2(QFileInfo(archive).isFile(), qPrintable(backup.out));
-        QTemporaryDir out(archiveTestTemp() + QStringLiteral("/unzipped-XXXXXX"));
-        QFile db(Database::fileIn(out.path()));
-        QVERIFY(db.open(QIODevice::WriteOnly));
-        db.write(zipEntry(archive, QStringLiteral("vigorant.db")));
-        db.close();
-        QCOMPARE(dump(ConnectionSpec::sqlite(out.path())), before);
+        QCOMPARE(ArchivedDatabase(archive).rows(), before);
 
         d.db.exec(QStringLiteral("DELETE FROM Visit"));
         const QStringList changed = dump(d.db);
@@ -399,6 +423,11 @@ private Q_SLOTS:
         QCOMPARE(dump(d.db), changed);
 
         d.db.close();
+        // Killed half way through the refill: the server rolls it all back.
+        QString log;
+        QVERIFY2(killAt(restore, QStringLiteral("restore-refill"), &log), qPrintable(log));
+        QCOMPARE(dump(d.spec), changed);
+
         const CtlRun restored = ctl(restore);
         QVERIFY2(restored.code == 0, qPrintable(restored.err));
         QVERIFY2(restored.out.contains(QLatin1String("Auto_")), qPrintable(restored.out));
