@@ -64,8 +64,10 @@ QString tableIn(const QStringList& tables, const QString& table)
     return {};
 }
 
-// Copies the rows of `table` from `from` into `to` (inside the caller's
-// unit of work on `to`); returns the rows copied.
+// Copies the rows of `table` from `from` into `to` as one unit of work (a
+// part of the caller's when one is open on `to`); returns the rows copied.
+// The tables are laid out by the program on both sides, so only their rows
+// move (the whole-database copier creates its tables itself).
 qint64 copyRows(const Database& from, Database& to, const QString& table, const QStringList& fields)
 {
     QStringList quoted;
