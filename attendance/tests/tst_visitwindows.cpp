@@ -348,8 +348,7 @@ void TestVisitWindows::databaseErrorLeavesMemberUnchanged()
 {
     Env env;
     env.periodMember(u"2024-03-01"_s, u"2024-12-31"_s);
-    env.program.db.exec(
-        u"CREATE TRIGGER fail BEFORE INSERT ON Visit BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"_s);
+    failInside(env.program.db, u"fail"_s, u"Visit"_s, u"INSERT"_s);
     TDm& dm = env.open();
     env.prompter.expect(Answer::Ok);
     onModal(

@@ -52,6 +52,24 @@ inline QString testServerAlias(const ConnectionSpec& s)
         .arg(s.host, s.database, s.user, s.schema);
 }
 
+// Makes statements of the kind ("INSERT", "UPDATE", "DELETE") on the table
+// fail inside the database with `message`, as a full disk or a locked file
+// would; only for rows matching `when` (a condition on NEW./OLD.) when given.
+inline void failInside(Database& db, const QString& name, const QString& table, const QString& what,
+    const QString& when = {}, const QString& message = QStringLiteral("disk I/O error"))
+{
+    if (db.isServer()) {
+        db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1_fn() RETURNS trigger LANGUAGE plpgsql "
+                               "AS $$ BEGIN RAISE EXCEPTION '%2'; END $$")
+                    .arg(name, message));
+        db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION %1_fn()")
+                    .arg(name, what, table, when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when)));
+        return;
+    }
+    db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                .arg(name, what, table, when.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(when), message));
+}
+
 inline void createSchema(Database& db)
 {
     Transaction tx(db); // one commit instead of one per statement

@@ -62,11 +62,9 @@ struct Fixture : DbFixture {
         }
         return rows;
     }
-    void failWhen(const QString& table, const QString& what, const QString& condition = u"1"_s)
+    void failWhen(const QString& table, const QString& what, const QString& condition = {})
     {
-        db.exec(
-            u"CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 WHEN %3 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); "
-            "END"_s.arg(table, what, condition));
+        failInside(db, u"fail_%1_%2"_s.arg(table, what), table, what, condition);
     }
 };
 
@@ -157,7 +155,7 @@ void TestLockerService::fillAddsExactlyTheMissingNumbers()
     QCOMPARE(f.scalarInt(u"SELECT COUNT(DISTINCT RacaNo) FROM Raca1"_s), 1620);
     QCOMPARE(f.scalarInt(u"SELECT MIN(RacaNo) FROM Raca1"_s), 1);
     QCOMPARE(f.scalarInt(u"SELECT MAX(RacaNo) FROM Raca1"_s), 1620);
-    QCOMPARE(f.scalarInt(u"SELECT COUNT(*) FROM Raca1 WHERE Status"_s), 0);
+    QCOMPARE(f.scalarInt(u"SELECT COUNT(*) FROM Raca1 WHERE Status <> 0"_s), 0);
     QCOMPARE(f.women.fill(), 0); // a second top-up adds nothing
     QCOMPARE(f.scalarInt(u"SELECT COUNT(*) FROM Raca"_s), 0);
 }
@@ -489,18 +487,18 @@ void TestLockerService::databaseErrorChangesNothing_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("condition");
-    QTest::newRow("rent: locker") << u"rent"_s << u"Raca"_s << u"UPDATE"_s << u"1"_s;
-    QTest::newRow("rent: member") << u"rent"_s << u"GoMast"_s << u"UPDATE"_s << u"1"_s;
-    QTest::newRow("rent: history") << u"rent"_s << u"RacaUsed"_s << u"INSERT"_s << u"1"_s;
-    QTest::newRow("take back: member") << u"takeBack"_s << u"GoMast"_s << u"UPDATE"_s << u"1"_s;
-    QTest::newRow("take back: history") << u"takeBack"_s << u"RacaUsed"_s << u"INSERT"_s << u"1"_s;
-    QTest::newRow("take back: locker") << u"takeBack"_s << u"Raca"_s << u"UPDATE"_s << u"1"_s;
-    QTest::newRow("change: locker") << u"change"_s << u"Raca"_s << u"UPDATE"_s << u"1"_s;
-    QTest::newRow("change: history") << u"change"_s << u"RacaUsed"_s << u"INSERT"_s << u"1"_s;
-    QTest::newRow("clear: members") << u"clear"_s << u"GoMast"_s << u"UPDATE"_s << u"1"_s;
+    QTest::newRow("rent: locker") << u"rent"_s << u"Raca"_s << u"UPDATE"_s << QString();
+    QTest::newRow("rent: member") << u"rent"_s << u"GoMast"_s << u"UPDATE"_s << QString();
+    QTest::newRow("rent: history") << u"rent"_s << u"RacaUsed"_s << u"INSERT"_s << QString();
+    QTest::newRow("take back: member") << u"takeBack"_s << u"GoMast"_s << u"UPDATE"_s << QString();
+    QTest::newRow("take back: history") << u"takeBack"_s << u"RacaUsed"_s << u"INSERT"_s << QString();
+    QTest::newRow("take back: locker") << u"takeBack"_s << u"Raca"_s << u"UPDATE"_s << QString();
+    QTest::newRow("change: locker") << u"change"_s << u"Raca"_s << u"UPDATE"_s << QString();
+    QTest::newRow("change: history") << u"change"_s << u"RacaUsed"_s << u"INSERT"_s << QString();
+    QTest::newRow("clear: members") << u"clear"_s << u"GoMast"_s << u"UPDATE"_s << QString();
     QTest::newRow("clear: lockers") << u"clear"_s << u"Raca"_s << u"DELETE"_s << u"OLD.RacaNo = 900"_s;
     QTest::newRow("top-up: locker 1500") << u"fill"_s << u"Raca"_s << u"INSERT"_s << u"NEW.RacaNo = 1500"_s;
-    QTest::newRow("number delete: member") << u"clearNumber"_s << u"GoMast"_s << u"UPDATE"_s << u"1"_s;
+    QTest::newRow("number delete: member") << u"clearNumber"_s << u"GoMast"_s << u"UPDATE"_s << QString();
 }
 
 void TestLockerService::databaseErrorChangesNothing()

@@ -473,8 +473,7 @@ void TestCustomer::failedDeleteReachesTheUser()
         desk.program.db.exec(u"INSERT INTO %1 (Gono) VALUES ('00000001')"_s.arg(QLatin1String(t)));
     // A table of the cascade refuses the delete half way (as a locked or
     // damaged file would).
-    desk.program.db.exec(
-        u"CREATE TRIGGER refuse BEFORE DELETE ON Inout3 BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
+    failInside(desk.program.db, u"refuse"_s, u"Inout3"_s, u"DELETE"_s, {}, u"locked"_s);
     desk.open();
     auto w = desk.window();
     desk.prompter.expect(Answer::Yes);

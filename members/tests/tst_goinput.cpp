@@ -1204,7 +1204,7 @@ void TestGoInput::otherDeskChangedMember()
     QVERIFY(w);
     {
         Database other(u"desk-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        other.open(m_program->db.dataDir());
+        other.open(m_program->db.spec());
         other.exec(otherDesk);
     }
     w->edtName->setText(u"이쪽자리"_s);

@@ -660,7 +660,7 @@ void Tst_memberservice::changeRollsBackOnError()
     const QList<int> before = counts(f, u"0001"_s);
     TDm& dm = f.open();
     // The last step, the member row, fails.
-    f.db.exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON GoMast BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    failInside(f.db, u"refuse"_s, u"GoMast"_s, u"UPDATE"_s, {}, u"refused"_s);
 
     bool thrown = false;
     try {

@@ -60,16 +60,6 @@ struct DbFixture {
     // Makes every statement of the kind fail inside the database, as a full disk would.
     void failOn(const QString& table, const QString& what)
     {
-        if (db.isServer()) {
-            db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION vg_test_fail() RETURNS trigger LANGUAGE plpgsql "
-                                   "AS $$ BEGIN RAISE EXCEPTION 'disk I/O error'; END $$"));
-            db.exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 FOR EACH ROW EXECUTE FUNCTION "
-                                   "vg_test_fail()")
-                        .arg(table, what));
-            return;
-        }
-        db.exec(QStringLiteral(
-            "CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
-                    .arg(table, what));
+        failInside(db, QStringLiteral("fail_%1_%2").arg(table, what), table, what);
     }
 };

@@ -317,7 +317,7 @@ void TestReportService::dailyRevenuePerConnection()
     p.db.exec(QStringLiteral("INSERT INTO Inout2 (GDate, OutPay) VALUES ('2026-05-01', 1000)"));
     p.db.exec(QStringLiteral("INSERT INTO Inout2 (GDate, OutPay) VALUES ('2026-06-01', 2000)"));
     Database other(QStringLiteral("desk2-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    other.open(p.db.dataDir());
+    other.open(p.db.spec());
     ReportRequest may, june;
     may.code = june.code = 601;
     may.startDate = QStringLiteral("2026-05-01");

@@ -5,6 +5,7 @@
 #include "common/appconfig.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/tests/testdb.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,16 +18,8 @@
 
 #include <functional>
 
-inline QString testTempBase()
-{
-    QString base = qEnvironmentVariable("VIGORANT_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    QDir().mkpath(base);
-    return base;
-}
-
-// A program folder (Vigorant.ini lives here) with "Data" and every table in it.
+// A program folder (Vigorant.ini lives here) with "Data" and every table in it
+// (on the test server: a schema of its own).
 struct TestProgram {
     QTemporaryDir dir { testTempBase() + QStringLiteral("/users-XXXXXX") };
     Database db { QStringLiteral("t-") + QUuid::createUuid().toString(QUuid::WithoutBraces) };
@@ -36,12 +29,8 @@ struct TestProgram {
         SetProgramDir(dir.path());
         const QString data = dir.filePath(QStringLiteral("Data"));
         QDir().mkpath(data);
-        db.open(data);
-        for (const auto& t : Schema::tables()) {
-            db.createTable(t);
-            for (const auto& idx : t.indexes)
-                db.createIndex(t, idx);
-        }
+        db.open(testSpec(data));
+        createSchema(db);
     }
 };
 

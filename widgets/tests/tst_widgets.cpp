@@ -679,7 +679,7 @@ void TestWidgets::otherDesksReachWindow()
     QCOMPARE(reads.count(), 0);
 
     Database other(u"desk-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    other.open(t.program.db.dataDir());
+    other.open(t.program.db.spec());
     other.exec(u"INSERT INTO Week (WeekCode, Week) VALUES ('00', '다른자리')"_s);
     t.ds.edit();
     QVERIFY(!refresh.check());

@@ -188,8 +188,8 @@ void TestCashBook::failureAfterDeleteLeavesBook()
     book.Save(entry("2021-01-01", 100, 0));
     const auto before = book.All();
     // The carry-forward row cannot be written: the DELETE before it is undone.
-    p.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Account WHEN NEW.GaejungCode = '0000' "
-                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    failInside(p.db, QStringLiteral("refuse"), QStringLiteral("Account"), QStringLiteral("INSERT"),
+        QStringLiteral("NEW.GaejungCode = '0000'"), QStringLiteral("disk full"));
     QVERIFY_THROWS_EXCEPTION(DbError,
         book.DeletePeriod(QStringLiteral("2020-01-01"), QStringLiteral("2020-12-31"), QDate(2026, 6, 1)));
     const auto after = book.All();
