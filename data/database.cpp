@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -324,18 +325,23 @@ bool Database::next(QSqlQuery& query)
 
 namespace {
 
-// An existing database file must at least be readable and start like one; an
-// empty file would otherwise be taken for a new database.
+// An existing database file must at least be readable; an empty one would
+// otherwise be taken for a new database. Only stat() and access(): another
+// connection of this process may hold the engine's locks on the file, and
+// closing any descriptor of it would drop them all. Whether the content is a
+// database is the engine's own verdict at the first statement.
 void checkExistingFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(Database::damagedMessage(path, file.errorString()));
-    const QByteArray header = file.read(16);
-    if (header.isEmpty() && file.size() == 0)
-        throw DbError(Database::damagedMessage(path, QStringLiteral("빈 파일")));
-    if (header != QByteArray("SQLite format 3", 16))
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        throw DbError(Database::damagedMessage(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISREG(st.st_mode))
         throw DbError(Database::damagedMessage(path, QStringLiteral("데이터베이스 파일이 아님")));
+    if (::access(name.constData(), R_OK) != 0)
+        throw DbError(Database::damagedMessage(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (st.st_size == 0)
+        throw DbError(Database::damagedMessage(path, QStringLiteral("빈 파일")));
 }
 
 } // namespace
@@ -600,7 +606,11 @@ void Database::throwOpenError(const QSqlError& e) const
     const QString path = fileIn(m_dataDir);
     const QFileInfo file(path);
     const bool writable = (!file.exists() || file.isWritable()) && QFileInfo(m_dataDir).isWritable();
-    constexpr int Busy = 5, Locked = 6, ReadOnly = 8, Permission = 3, CantOpen = 14;
+    constexpr int Busy = 5, Locked = 6, ReadOnly = 8, Permission = 3, CantOpen = 14, Corrupt = 11, NotADb = 26;
+    if (code == NotADb)
+        throw DbError(damagedMessage(path, QStringLiteral("데이터베이스 파일이 아님")));
+    if (code == Corrupt)
+        throw DbError(damagedMessage(path, e.databaseText().isEmpty() ? e.text() : e.databaseText()));
     DbError::Kind kind = DbError::Kind::Other;
     if (code == Busy || code == Locked)
         kind = DbError::Kind::Busy;

@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
 
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void modelShowsStatementWrites();
     void detailModelFollowsMaster();
     void durableAfterKill();
+    void secondConnectionKeepsCommitsInFile();
     void manyRows();
     void otherDeskChanges_data();
     void otherDeskChanges();
@@ -1049,6 +1051,44 @@ void TestDataset::durableAfterKill()
     ds.open();
     QVERIFY(ds.findKey({ QStringLiteral("00000777") }));
     QCOMPARE(ds.asString(QStringLiteral("Name")), QStringLiteral("보존회원"));
+}
+
+// A second connection to the same folder (the rebuild window opens one) must
+// leave the first connection's locks alone: another process opening and
+// closing the file afterwards would otherwise take itself for the last user,
+// remove the live log, and every later commit of the first connection would
+// go into a deleted file.
+void TestDataset::secondConnectionKeepsCommitsInFile()
+{
+    if (testOnServer())
+        QSKIP("the locks of the SQLite file");
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty())
+        QSKIP("sqlite3 tool not installed");
+    QTemporaryDir dir(testTempBase() + QStringLiteral("/locks-XXXXXX"));
+    Database a(QStringLiteral("locks-a"));
+    a.open(dir.path());
+    createSchema(a);
+    a.exec(QStringLiteral("INSERT INTO GoMast (Gono, Name) VALUES ('00000001', '첫회원')"));
+    {
+        Database b(QStringLiteral("locks-b"));
+        b.open(dir.path());
+        QCOMPARE(b.rowCount(QStringLiteral("GoMast")), qint64(1));
+        b.close();
+    }
+    auto countInFile = [&]() -> QString {
+        QProcess p;
+        p.start(sqlite3, { Database::fileIn(dir.path()), QStringLiteral("SELECT count(*) FROM GoMast;") });
+        if (!p.waitForFinished(30000))
+            return QStringLiteral("timeout");
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError());
+    };
+    QCOMPARE(countInFile(), QStringLiteral("1"));
+    QVERIFY(QFileInfo::exists(Database::fileIn(dir.path()) + QStringLiteral("-wal")));
+    a.exec(QStringLiteral("INSERT INTO GoMast (Gono, Name) VALUES ('00000002', '둘째회원')"));
+    QCOMPARE(countInFile(), QStringLiteral("2"));
+    a.close();
+    QCOMPARE(countInFile(), QStringLiteral("2"));
 }
 
 void TestDataset::manyRows()

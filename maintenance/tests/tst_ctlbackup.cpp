@@ -7,6 +7,7 @@
 #include "maintenance/backup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -77,6 +78,54 @@ private Q_SLOTS:
         if (code != 0)
             QVERIFY2(r.err.contains(QStringLiteral("백업 폴더를 만들 수 없습니다.")), qPrintable(r.err));
         QCOMPARE(ReadBackupSettings(db).backupDate, dateMoves ? today : backupDate);
+    }
+
+    // The rebuild opens connections of its own beside the program's; a
+    // backup run afterwards must not take the program's log away from it:
+    // every commit the program makes later is in the file after a kill.
+    void commitsAfterRebuildAndBackupStayInFile()
+    {
+        QTemporaryDir dir(archiveTestTemp() + QStringLiteral("/ctlrebuild-XXXXXX"));
+        SetProgramDir(dir.path());
+        {
+            Database db;
+            QVERIFY(CreateTables(db));
+        }
+        const QString dataDir = GetAliasPath(MainAlias);
+        QProcess writer;
+        writer.start(QStringLiteral(VISIT_WRITER), { dataDir, QStringLiteral("--rebuild-first") });
+        QVERIFY(writer.waitForStarted());
+        QByteArray out;
+        auto waitFor = [&](const QByteArray& line) {
+            QElapsedTimer t;
+            t.start();
+            while (!out.contains(line) && t.elapsed() < 60000 && writer.state() == QProcess::Running) {
+                writer.waitForReadyRead(500);
+                out += writer.readAllStandardOutput();
+            }
+            return out.contains(line);
+        };
+        QVERIFY2(waitFor("rebuilt\n"), writer.readAllStandardError().constData());
+        const CtlRun first = ctl({ QStringLiteral("--home"), dir.path(), QStringLiteral("backup"),
+            QStringLiteral("--to"), dir.filePath(QStringLiteral("b1")) });
+        QVERIFY2(first.code == 0, qPrintable(first.err + first.out));
+        writer.write("go\n");
+        QVERIFY2(waitFor("\n20\n"), writer.readAllStandardError().constData());
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+        out += writer.readAllStandardOutput();
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        const int committed = lines.last().toInt();
+        QVERIFY(committed >= 20);
+
+        Database check(QStringLiteral("rebuild-check"));
+        check.open(dataDir);
+        const qint64 batches
+            = check.scalar(QStringLiteral("SELECT COUNT(DISTINCT Gono) FROM Visit")).toLongLong();
+        QVERIFY2(batches >= committed, qPrintable(QStringLiteral("%1 of %2").arg(batches).arg(committed)));
+        const CtlRun second = ctl({ QStringLiteral("--home"), dir.path(), QStringLiteral("backup"),
+            QStringLiteral("--to"), dir.filePath(QStringLiteral("b2")) });
+        QVERIFY2(second.code == 0, qPrintable(second.err + second.out));
     }
 };
 

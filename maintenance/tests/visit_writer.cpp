@@ -1,7 +1,12 @@
 // Commits batches of visits until killed: batch n is five Visit rows with
 // Gono n, written in one transaction, and "n" is printed after its commit.
+//
+// With "--rebuild-first": the data folder is rebuilt as the rebuild window
+// does it (its own connections beside this one), "rebuilt" is printed, and
+// the batches start only after a line arrives on standard input.
 
 #include "data/database.h"
+#include "maintenance/rebuild.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -11,9 +16,24 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
+    const bool rebuildFirst = argc > 2 && qstrcmp(argv[2], "--rebuild-first") == 0;
     try {
         Database db;
-        db.open(QString::fromLocal8Bit(argv[1]));
+        const QString dataDir = QString::fromLocal8Bit(argv[1]);
+        db.open(dataDir);
+        if (rebuildFirst) {
+            const RebuildResult indexes = RebuildAllIndexes(dataDir);
+            const RebuildResult compacted = CompactAndCheck(dataDir);
+            if (!indexes.ok || !compacted.ok) {
+                std::fprintf(stderr, "rebuild: %s%s\n", qPrintable(indexes.message), qPrintable(compacted.message));
+                return 1;
+            }
+            std::printf("rebuilt\n");
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 1;
+        }
         for (int batch = 1; batch < 1000000; ++batch) {
             Transaction tx(db);
             for (int i = 0; i < 5; ++i)
