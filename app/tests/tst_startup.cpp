@@ -10,6 +10,8 @@
 #include "app/uSplash.h"
 #include "common/folderlock.h"
 #include "data/tests/testdb.h"
+#include "maintenance/uAutoBackup.h"
+#include "maintenance/uDataRebuild.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -23,6 +25,9 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 
 #include <unistd.h>
@@ -48,6 +53,7 @@ private Q_SLOTS:
     void unusableDatabase();
     void damagedDatabaseEndsCleanly();
     void failureInEventLoopEndsCleanly();
+    void quitAfterRebuildAndOutsideReader();
     void programProcess();
 
 private:
@@ -643,6 +649,97 @@ void TestStartup::failureInEventLoopEndsCleanly()
 
 // The real executable: the start-up benchmark's "--exit-at-login", and a
 // second copy while the folder is locked.
+// A session that rebuilds the data, has the database read by another process
+// (a nightly backup, the sqlite3 tool), adds a member and quits with the
+// automatic backup due: the program ends normally and the member is in the
+// file and in the backup.
+void TestStartup::quitAfterRebuildAndOutsideReader()
+{
+    const QString sqlite3 = QStandardPaths::findExecutable(u"sqlite3"_s);
+    if (sqlite3.isEmpty())
+        QSKIP("sqlite3 tool not installed");
+    prepareDatabase();
+    const QString dataDir = path(u"Data"_s);
+    {
+        Database db(u"due"_s);
+        db.open(dataDir);
+        db.exec(u"UPDATE Setup SET BackupDate = '2000-01-01', BackupChk = 1"_s);
+    }
+    ScriptedPrompter prompts;
+    prompts.expect(Answer::Ok); // "완료되었습니다." after the rebuild
+    auto login = OnModal<TFrmLogIn>(
+        [&](TFrmLogIn* d) {
+            d->edPassword->setText(u"1111"_s);
+            d->btnOk->click();
+        },
+        20000);
+    struct Steps {
+        bool rebuilt = false;
+        bool memberAdded = false;
+        int outsideExit = -1;
+        bool autoBackupSeen = false;
+        QString autoBackupStatus;
+    };
+    auto steps = std::make_shared<Steps>();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        if (!(FrmMain && FrmMain->firstActivationDone() && FrmMain->isVisible())) {
+            QTimer::singleShot(20, *poll);
+            return;
+        }
+        auto rebuild = OnModal<TFrmDataRebuild>([steps](TFrmDataRebuild* w) {
+            w->btnRun->click();
+            steps->rebuilt = w->Gauge->value() == w->Gauge->maximum();
+            w->btnClose->click();
+        });
+        FrmMain->menuItem(u"menuDataRebuild"_s)->trigger();
+        QProcess outside;
+        outside.start(sqlite3, { Database::fileIn(dataDir), u"SELECT count(*) FROM GoMast;"_s });
+        outside.waitForFinished(30000);
+        steps->outsideExit = outside.exitStatus() == QProcess::NormalExit ? outside.exitCode() : -2;
+        Dm->DbGomast->insert();
+        Dm->DbGomast->setValue(u"Gono"_s, u"00000042"_s);
+        Dm->DbGomast->setValue(u"Name"_s, u"새회원"_s);
+        Dm->DbGomast->post();
+        steps->memberAdded = true;
+        auto closeBackup = std::make_shared<std::function<void()>>();
+        *closeBackup = [=] {
+            auto* w = qobject_cast<TFrmAutoBackup*>(QApplication::activeModalWidget());
+            if (w && w->btnClose->isEnabled()) {
+                steps->autoBackupSeen = true;
+                steps->autoBackupStatus = w->StatusBar->currentMessage();
+                w->btnClose->click();
+                return;
+            }
+            QTimer::singleShot(20, *closeBackup);
+        };
+        QTimer::singleShot(0, *closeBackup);
+        FrmMain->menuItem(u"menuQuit"_s)->trigger();
+    };
+    QTimer::singleShot(0, *poll);
+    SetSessionEndHook([](QWidget* owner) { AutoBackupCheck(owner); });
+    const int code = RunVigorant(*qApp, args(), &prompts);
+    SetSessionEndHook({});
+    QCOMPARE(code, 0);
+    QVERIFY(login->seen);
+    QVERIFY(steps->rebuilt);
+    QCOMPARE(steps->outsideExit, 0);
+    QVERIFY(steps->memberAdded);
+    QVERIFY(steps->autoBackupSeen);
+    QStringList texts;
+    for (const auto& shown : prompts.shown())
+        texts << shown.text;
+    QVERIFY2(prompts.allUsed(), qPrintable(texts.join(u" | "_s)));
+    QVERIFY2(!steps->autoBackupStatus.contains(u"못했습니다"_s), qPrintable(steps->autoBackupStatus));
+
+    QProcess reader;
+    reader.start(sqlite3, { Database::fileIn(dataDir), u"SELECT Name FROM GoMast WHERE Gono = '00000042';"_s });
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), u"새회원"_s);
+    const QStringList archives = QDir(path(u"Backup"_s)).entryList({ u"*.zip"_s }, QDir::Files);
+    QCOMPARE(archives.size(), 1);
+}
+
 void TestStartup::programProcess()
 {
     const QString exe = QStringLiteral(VIGORANT_EXE);
