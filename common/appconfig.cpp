@@ -88,6 +88,37 @@ void SetProgramDir(const QString& dir)
     g_programDir = QDir::cleanPath(dir);
 }
 
+QString DefaultBackupSetting()
+{
+    return QStringLiteral("Backup");
+}
+
+QString ResolveBackupSetting(const QString& stored)
+{
+    const QString defaultFolder = QDir(ProgramDir()).filePath(DefaultBackupSetting());
+    const QString text = QDir::fromNativeSeparators(stored.trimmed());
+    if (text.isEmpty())
+        return defaultFolder;
+    if (QDir::isRelativePath(text))
+        return QDir::cleanPath(QDir(ProgramDir()).filePath(text));
+    const QString path = QDir::cleanPath(text);
+    const QFileInfo info(path);
+    if (info.fileName() == DefaultBackupSetting()) {
+        const QDir parent = info.dir();
+        if (parent.exists(QStringLiteral("Vigorant.ini")) || parent.exists(QStringLiteral("Aliases.ini")))
+            return defaultFolder;
+    }
+    return path;
+}
+
+QString BackupSettingFor(const QString& folder)
+{
+    const QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder.trimmed()));
+    if (path == QDir(ProgramDir()).filePath(DefaultBackupSetting()))
+        return DefaultBackupSetting();
+    return path;
+}
+
 bool MakeOwnerOnlyFolder(const QString& path)
 {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());

@@ -26,6 +26,20 @@ void SetProgramDir(const QString& dir);
 // registration numbers). An existing folder keeps its mode. False on failure.
 bool MakeOwnerOnlyFolder(const QString& path);
 
+// The backup folder as the setup row keeps it. The default is stored relative
+// to the program folder ("Backup"), so a copied program folder backs up into
+// its own folder, as its data alias names its own data folder.
+QString DefaultBackupSetting(); // "Backup"
+// The folder a stored setting names: empty, relative, or the default an older
+// version stored as an absolute path for another program folder (a copy's
+// original: "<folder>/Backup" where <folder> holds Vigorant.ini or
+// Aliases.ini) all resolve to <program folder>/Backup; any other absolute
+// path is the club's own choice and stays.
+QString ResolveBackupSetting(const QString& stored);
+// What to store for a folder the user chose: the default as "Backup", any
+// other folder as its absolute path.
+QString BackupSettingFor(const QString& folder);
+
 QString IniPath(); // ProgramDir()/Vigorant.ini
 QString SaleInfoPath(); // ProgramDir()/SaleInfo.ini
 

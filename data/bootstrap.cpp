@@ -72,7 +72,7 @@ QString defaultDataPath()
 void writeDefaultSetupRow(Database& db)
 {
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString backupPath = QDir::cleanPath(ProgramDir() + QStringLiteral("/Backup"));
+    const QString backupPath = DefaultBackupSetting();
     db.exec(QStringLiteral(
                 "INSERT INTO \"Setup\" (Reader, Port, ReadStart, ReadEnd, CashRate, CreditRate, "
                 "IncentRate, BirthChk, MarryChk, BackupDate, BackupChk, Printer, Port2, PrinterUse, "
@@ -427,6 +427,30 @@ void UpgradeTables(Database& db)
                     break;
                 }
             }
+        }
+    } catch (...) {
+    }
+
+    // A backup folder stored as an absolute default (older versions did, and
+    // a copied program folder still names its original's) becomes the
+    // relative default, so it follows the program folder from now on.
+    try {
+        if (db.isOpen() && db.tableExists(QStringLiteral("Setup"))
+            && db.hasColumn(QStringLiteral("Setup"), QStringLiteral("BackupPath"))) {
+            Transaction tx(db);
+            const QString ownDefault = ResolveBackupSetting(DefaultBackupSetting());
+            QStringList stale;
+            QSqlQuery q = db.exec(QStringLiteral("SELECT BackupPath FROM Setup"));
+            while (Database::next(q)) {
+                const QString stored = q.value(0).toString();
+                if (!QDir::isRelativePath(QDir::fromNativeSeparators(stored.trimmed()))
+                    && ResolveBackupSetting(stored) == ownDefault)
+                    stale << stored;
+            }
+            for (const QString& stored : std::as_const(stale))
+                db.exec(QStringLiteral("UPDATE Setup SET BackupPath = ? WHERE BackupPath = ?"),
+                    { DefaultBackupSetting(), stored });
+            tx.commit();
         }
     } catch (...) {
     }

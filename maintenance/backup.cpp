@@ -271,9 +271,7 @@ QString moveAside(const QString& path)
 
 QString BackupFolder(const QString& backupPath)
 {
-    if (!backupPath.trimmed().isEmpty())
-        return QDir::cleanPath(QDir::fromNativeSeparators(backupPath.trimmed()));
-    return QDir(ProgramDir()).filePath(QStringLiteral("Backup"));
+    return ResolveBackupSetting(backupPath);
 }
 
 QString ArchiveName(const QDateTime& now)
@@ -309,7 +307,7 @@ bool IsDataFolderWorkFile(const QString& fileName)
 bool IsBackupWorkFile(const QString& fileName)
 {
     static const QRegularExpression ours(
-        QStringLiteral("^\\.(Auto_)?\\d{6}_\\d{4}\\.zip(\\.db\\.vbpart|\\.vbpart(\\.[A-Za-z0-9]{6})?)$"));
+        QStringLiteral("^\\.(Auto_)?\\d{6}_\\d{4}\\.zip(\\.db\\.vbpart(-journal)?|\\.vbpart(\\.[A-Za-z0-9]{6})?)$"));
     return ours.match(fileName).hasMatch();
 }
 
@@ -377,7 +375,8 @@ BackupResult RunBackupNamed(const ConnectionSpec& data, const QString& dataDir, 
         return result;
     };
 
-    if (!QDir().mkpath(targetDir) || !QFileInfo(targetDir).isDir())
+    // Owner-only, as the data folder: archives hold resident registration numbers.
+    if (!MakeOwnerOnlyFolder(targetDir) || !QFileInfo(targetDir).isDir())
         return fail(QStringLiteral("백업 폴더를 만들 수 없습니다.\r%1").arg(native(targetDir)));
 
     const bool onServer = data.isServer();
@@ -460,7 +459,8 @@ BackupResult RunBackupNamed(const ConnectionSpec& data, const QString& dataDir, 
                 e.mtime = wal.lastModified();
             const QString snapshot
                 = target.filePath(QLatin1Char('.') + archiveName + QStringLiteral(".db") + TempSuffix);
-            temps.paths << snapshot;
+            // The engine's journal of the snapshot, left when a step fails.
+            temps.paths << snapshot << snapshot + QStringLiteral("-journal");
             try {
                 SnapshotDatabase(dataDir, snapshot);
             } catch (const DbError& err) {

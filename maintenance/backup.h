@@ -41,8 +41,8 @@ struct BackupResult {
     QString replacedTo;
 };
 
-// The folder archives go to: `backupPath`, or the folder "Backup" in the
-// program folder when it is empty.
+// The folder archives go to: the setup row's `backupPath` resolved against
+// the program folder (ResolveBackupSetting).
 QString BackupFolder(const QString& backupPath);
 // "YYMMDD_hhmm.zip" of the moment.
 QString ArchiveName(const QDateTime& now);

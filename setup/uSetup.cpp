@@ -265,8 +265,7 @@ void TFrmSetup::load()
     edBirthChk->setText(QString::number(number("BirthChk", 1)));
     edBackupChk->setText(QString::number(number("BackupChk", 0)));
     chkPrinterUse->setChecked(row && s->asBoolean(QStringLiteral("PrinterUse")));
-    edBackupPath->setText(
-        QDir::toNativeSeparators(text("BackupPath", QDir(ProgramDir()).filePath(QStringLiteral("Backup")))));
+    edBackupPath->setText(QDir::toNativeSeparators(ResolveBackupSetting(text("BackupPath", QString()))));
 }
 
 void TFrmSetup::showEvent(QShowEvent* event)
@@ -359,7 +358,7 @@ void TFrmSetup::btnApplyClick()
 
     SetupCheck check = CheckSetupForm(form, IniPath(), App::DataPath);
     if (check.backupFolderMissing) {
-        if (AskYesNo(check.message + QStringLiteral("\r\r만들까요?")) && QDir().mkpath(check.row.backupPath))
+        if (AskYesNo(check.message + QStringLiteral("\r\r만들까요?")) && MakeOwnerOnlyFolder(check.row.backupPath))
             check = CheckSetupForm(form, IniPath(), App::DataPath);
         else
             check.message.clear();
@@ -409,7 +408,7 @@ void TFrmSetup::btnApplyClick()
         s->setValue(QStringLiteral("BirthChk"), r.birthChk);
         s->setValue(QStringLiteral("BackupChk"), r.backupChk);
         s->setValue(QStringLiteral("PrinterUse"), r.printerUse);
-        s->setValue(QStringLiteral("BackupPath"), r.backupPath);
+        s->setValue(QStringLiteral("BackupPath"), BackupSettingFor(r.backupPath));
         if (s->asString(QStringLiteral("BackupDate")).trimmed().isEmpty())
             s->setValue(
                 QStringLiteral("BackupDate"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));

@@ -230,7 +230,8 @@ void BootstrapTest::emptyFolderGetsEveryTable()
     QCOMPARE(q.value(13).toInt(), 0);
     QCOMPARE(q.value(14).toString(), QString());
     QCOMPARE(q.value(15).toString(), QString());
-    QCOMPARE(q.value(16).toString(), m_dir->path() + QStringLiteral("/Backup"));
+    // The default backup folder follows the program folder (a copy backs up into its own).
+    QCOMPARE(q.value(16).toString(), QStringLiteral("Backup"));
 
     // Without an ini file the upgrades see version 2, but every table was new.
     for (const auto& t : { "GoMast", "Setup", "Inout", "Inout3", "Temp" })

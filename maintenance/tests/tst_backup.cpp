@@ -136,6 +136,18 @@ private Q_SLOTS:
         QCOMPARE(BackupFolder(QString()), QStringLiteral("/srv/club/Backup"));
         QCOMPARE(BackupFolder(QStringLiteral("  ")), QStringLiteral("/srv/club/Backup"));
         QCOMPARE(BackupFolder(QStringLiteral("/mnt/usb/backup/")), QStringLiteral("/mnt/usb/backup"));
+        QCOMPARE(BackupFolder(QStringLiteral("Backup")), QStringLiteral("/srv/club/Backup"));
+        QCOMPARE(BackupFolder(QStringLiteral("old/Backup")), QStringLiteral("/srv/club/old/Backup"));
+        // An absolute "<folder>/Backup" is the default of another program
+        // folder (a copy's original) only when <folder> is one.
+        QTemporaryDir other(tempBase() + QStringLiteral("/other-XXXXXX"));
+        QVERIFY(QDir(other.path()).mkpath(QStringLiteral("plain")));
+        QVERIFY(QDir(other.path()).mkpath(QStringLiteral("club")));
+        QFile ini(other.filePath(QStringLiteral("club/Vigorant.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.close();
+        QCOMPARE(BackupFolder(other.filePath(QStringLiteral("club/Backup"))), QStringLiteral("/srv/club/Backup"));
+        QCOMPARE(BackupFolder(other.filePath(QStringLiteral("plain/Backup"))), other.filePath(QStringLiteral("plain/Backup")));
     }
 
     // Plain files of the data folder only: no log, shared-memory or journal
@@ -175,6 +187,9 @@ private Q_SLOTS:
         const BackupResult r = RunBackup(f.data, f.target, Minute, cb);
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(r.archive, QDir(f.target).filePath(QStringLiteral("260310_0930.zip")));
+        // The folder it made is its owner's only, as the data folder.
+        QCOMPARE(QFileInfo(f.target).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QStringList expected { QStringLiteral("extra.txt"), QStringLiteral("vigorant.db") };
         QCOMPARE(r.files, expected);
         QCOMPARE(begun, expected);
@@ -315,6 +330,8 @@ private Q_SLOTS:
         QTest::newRow("zip library work copy") << ".260310_0930.zip.vbpart.3t60u6" << true;
         QTest::newRow("safety copy being written") << ".Auto_260310_0930.zip.vbpart" << true;
         QTest::newRow("safety copy snapshot") << ".Auto_260310_0930.zip.db.vbpart" << true;
+        QTest::newRow("journal of a killed snapshot") << ".260310_0930.zip.db.vbpart-journal" << true;
+        QTest::newRow("journal of another file") << ".260310_0930.zip.vbpart-journal" << false;
         QTest::newRow("an archive") << "260310_0930.zip" << false;
         QTest::newRow("a safety copy") << "Auto_260310_0930.zip" << false;
         QTest::newRow("not hidden") << "260310_0930.zip.vbpart" << false;

@@ -127,6 +127,61 @@ private Q_SLOTS:
             QStringLiteral("--to"), dir.filePath(QStringLiteral("b2")) });
         QVERIFY2(second.code == 0, qPrintable(second.err + second.out));
     }
+
+    // A program folder copied with its data backs up into its own folder,
+    // whether its setup row holds the relative default or the absolute one
+    // an older version stored for the original; a folder the club chose stays.
+    void copiedProgramFolderBacksUpIntoItsOwn_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected"); // relative to the copy; "!" + path: that path
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("relative default") << "Backup" << "Backup" << "Backup";
+        QTest::newRow("absolute default of the original") << "A/Backup" << "Backup" << "Backup";
+        QTest::newRow("chosen folder") << "usb/Backup" << "!usb/Backup" << "usb/Backup";
+    }
+
+    void copiedProgramFolderBacksUpIntoItsOwn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        QFETCH(QString, storedAfter);
+        QTemporaryDir dir(archiveTestTemp() + QStringLiteral("/ctlcopy-XXXXXX"));
+        auto resolve = [&](QString text) {
+            if (text == QLatin1String("Backup"))
+                return text;
+            text.replace(QStringLiteral("A/"), dir.filePath(QStringLiteral("A/")));
+            text.replace(QStringLiteral("usb/"), dir.filePath(QStringLiteral("usb/")));
+            return text;
+        };
+        const QString original = dir.filePath(QStringLiteral("A"));
+        const QString copy = dir.filePath(QStringLiteral("B"));
+        QVERIFY(QDir().mkpath(original));
+        SetProgramDir(original);
+        {
+            Database db;
+            QVERIFY(CreateTables(db));
+            QCOMPARE(ReadBackupSettings(db).backupPath, QStringLiteral("Backup"));
+            db.exec(QStringLiteral("UPDATE Setup SET BackupPath = ?"), { resolve(stored) });
+        }
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), { QStringLiteral("-a"), original, copy }), 0);
+
+        const CtlRun r = ctl({ QStringLiteral("--home"), copy, QStringLiteral("backup") });
+        QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
+        const QString target = expected.startsWith(QLatin1Char('!')) ? resolve(expected.mid(1))
+                                                                      : QDir(copy).filePath(expected);
+        QCOMPARE(QDir(target).entryList({ QStringLiteral("*.zip") }, QDir::Files).size(), 1);
+        QCOMPARE(QDir(QDir(original).filePath(QStringLiteral("Backup")))
+                     .entryList({ QStringLiteral("*.zip") }, QDir::Files)
+                     .size(),
+            0);
+        // The copy's next start keeps the default as the relative one.
+        SetProgramDir(copy);
+        Database db(QStringLiteral("copy-check"));
+        QVERIFY(CreateTables(db));
+        UpgradeTables(db);
+        QCOMPARE(ReadBackupSettings(db).backupPath, resolve(storedAfter));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCtlBackup)

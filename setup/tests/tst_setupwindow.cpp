@@ -335,6 +335,8 @@ private Q_SLOTS:
         QCOMPARE(GetAliasPath(MainAlias), App::DataPath);
         WriteAutoUpdate(IniPath(), 0);
         QVERIFY(IniPath() != deskA);
+        // The default backup folder is each desk's own.
+        QVERIFY(QDir().mkpath(deskB.filePath(QStringLiteral("Backup"))));
         const bool second = withSetup([&](TFrmSetup* w) {
             QCOMPARE(w->edCashRate->text(), QStringLiteral("3"));
             QCOMPARE(w->edTicketWidth->text(), QStringLiteral("80"));
