@@ -116,147 +116,151 @@ CheckInService::CheckInService(Database& db, const Clock& clock)
 
 CheckInResult CheckInService::checkInPeriodMember(const QString& gono)
 {
-    const QDateTime now = m_clock.now();
-    const QDate day = now.date();
-    const QString today = DateText(day);
-    CheckInResult r;
+    return RunUnitOfWork(m_db, [&]() -> CheckInResult {
+        const QDateTime now = m_clock.now();
+        const QDate day = now.date();
+        const QString today = DateText(day);
+        CheckInResult r;
 
-    Transaction tx(m_db);
-    Member m;
-    if (!readMember(m_db, gono, m))
-        return r;
-    r.memberFound = true;
-    r.clothRental = m.cloth == QStringLiteral("대여");
+        Transaction tx(m_db);
+        Member m;
+        if (!readMember(m_db, gono, m))
+            return r;
+        r.memberFound = true;
+        r.clothRental = m.cloth == QStringLiteral("대여");
 
-    const QDate start = DateFromText(m.startDate);
-    const QDate end = DateFromText(m.endDate);
-    const bool inPeriod = IsDateText(m.startDate) && IsDateText(m.endDate) && start <= day && day <= end;
-    auto refuse = [&](int row, const QString& reason, VisitSound sound) {
-        r.row = row;
-        r.line1 = m.name + kMember;
-        r.line2 = reason;
-        r.line2Red = true;
-        r.sound = sound;
-        return r;
-    };
-    if (!inPeriod)
-        return refuse(1, QStringLiteral("이용할 수 없는 기간입니다."), VisitSound::NO3);
-    if (visitedToday(m_db, m.gono, today))
-        return refuse(2, QStringLiteral("오늘은 이용하셨습니다. "), VisitSound::NO2);
-    const QString hhmm = now.time().toString(QStringLiteral("hh:mm"));
-    const bool inHours = blankTime(m.startTime) || blankTime(m.endTime)
-        || (m.startTime.trimmed() <= hhmm && hhmm <= m.endTime.trimmed());
-    if (!inHours)
-        return refuse(3, QStringLiteral("이용할 수 없는 시간입니다. "), VisitSound::NO4);
-    const bool dayAllowed
-        = m_db.scalar(QStringLiteral(
-                          "SELECT COUNT(*) FROM Registry WHERE %1 AND StartDate <= ? AND EndDate >= ? AND %2")
-                          .arg(byGono(m_db), m_db.containsCondition(QStringLiteral("Week"))),
-                  { m.gono, today, today, Database::containsPattern(WeekdayName(day)) })
-              .toLongLong()
-        > 0;
-    if (!dayAllowed)
-        return refuse(4, QStringLiteral("이용하실 수 없는 요일입니다."), VisitSound::NO5);
+        const QDate start = DateFromText(m.startDate);
+        const QDate end = DateFromText(m.endDate);
+        const bool inPeriod = IsDateText(m.startDate) && IsDateText(m.endDate) && start <= day && day <= end;
+        auto refuse = [&](int row, const QString& reason, VisitSound sound) {
+            r.row = row;
+            r.line1 = m.name + kMember;
+            r.line2 = reason;
+            r.line2Red = true;
+            r.sound = sound;
+            return r;
+        };
+        if (!inPeriod)
+            return refuse(1, QStringLiteral("이용할 수 없는 기간입니다."), VisitSound::NO3);
+        if (visitedToday(m_db, m.gono, today))
+            return refuse(2, QStringLiteral("오늘은 이용하셨습니다. "), VisitSound::NO2);
+        const QString hhmm = now.time().toString(QStringLiteral("hh:mm"));
+        const bool inHours = blankTime(m.startTime) || blankTime(m.endTime)
+            || (m.startTime.trimmed() <= hhmm && hhmm <= m.endTime.trimmed());
+        if (!inHours)
+            return refuse(3, QStringLiteral("이용할 수 없는 시간입니다. "), VisitSound::NO4);
+        const bool dayAllowed
+            = m_db.scalar(QStringLiteral(
+                              "SELECT COUNT(*) FROM Registry WHERE %1 AND StartDate <= ? AND EndDate >= ? AND %2")
+                              .arg(byGono(m_db), m_db.containsCondition(QStringLiteral("Week"))),
+                      { m.gono, today, today, Database::containsPattern(WeekdayName(day)) })
+                  .toLongLong()
+            > 0;
+        if (!dayAllowed)
+            return refuse(4, QStringLiteral("이용하실 수 없는 요일입니다."), VisitSound::NO5);
 
-    r.row = 5;
-    r.admitted = true;
-    const qint64 daysLeft = day.daysTo(end);
-    r.line1 = daysLeft < 7
-        ? m.name + kMember + QLatin1Char(' ') + QString::number(daysLeft) + QStringLiteral("일 남았습니다.")
-        : m.name + kMember + QStringLiteral(" 환영합니다.");
-    r.line3 = QStringLiteral("기간 만료일 : ") + m.endDate;
-    r.sound = VisitSound::OK;
-    if (!m.racaNo.isEmpty()) {
-        r.line2 = QStringLiteral("라카 번호  : ") + m.racaNo;
-        const std::optional<Locker> l = FindMemberLocker(m_db, m.gono, m.sex);
-        if (l && l->expired(today)) {
-            r.sound = VisitSound::NO6;
-            r.line3 = QStringLiteral("라카 기간 만료 [") + l->eDate + QLatin1Char(']');
-            r.line3Red = true;
+        r.row = 5;
+        r.admitted = true;
+        const qint64 daysLeft = day.daysTo(end);
+        r.line1 = daysLeft < 7
+            ? m.name + kMember + QLatin1Char(' ') + QString::number(daysLeft) + QStringLiteral("일 남았습니다.")
+            : m.name + kMember + QStringLiteral(" 환영합니다.");
+        r.line3 = QStringLiteral("기간 만료일 : ") + m.endDate;
+        r.sound = VisitSound::OK;
+        if (!m.racaNo.isEmpty()) {
+            r.line2 = QStringLiteral("라카 번호  : ") + m.racaNo;
+            const std::optional<Locker> l = FindMemberLocker(m_db, m.gono, m.sex);
+            if (l && l->expired(today)) {
+                r.sound = VisitSound::NO6;
+                r.line3 = QStringLiteral("라카 기간 만료 [") + l->eDate + QLatin1Char(']');
+                r.line3Red = true;
+            }
         }
-    }
-    r.visitNo = writeVisit(m_db, m, now);
-    m_db.exec(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, LastDate = ? WHERE %1")
-                  .arg(byGono(m_db)),
-        { today, m.gono });
-    tx.commit();
-    return r;
+        r.visitNo = writeVisit(m_db, m, now);
+        m_db.exec(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, LastDate = ? WHERE %1")
+                      .arg(byGono(m_db)),
+            { today, m.gono });
+        tx.commit();
+        return r;
+    });
 }
 
 CheckInResult CheckInService::checkInCouponMember(const QString& gono)
 {
-    const QDateTime now = m_clock.now();
-    const QString today = DateText(now.date());
-    CheckInResult r;
+    return RunUnitOfWork(m_db, [&]() -> CheckInResult {
+        const QDateTime now = m_clock.now();
+        const QString today = DateText(now.date());
+        CheckInResult r;
 
-    Transaction tx(m_db);
-    Member m;
-    if (!readMember(m_db, gono, m))
-        return r;
-    r.memberFound = true;
-    r.clothRental = m.cloth == QStringLiteral("대여");
-    r.jancount = m.jancount;
-    r.line1 = m.name + kMember;
+        Transaction tx(m_db);
+        Member m;
+        if (!readMember(m_db, gono, m))
+            return r;
+        r.memberFound = true;
+        r.clothRental = m.cloth == QStringLiteral("대여");
+        r.jancount = m.jancount;
+        r.line1 = m.name + kMember;
 
-    const bool usable
-        = m.jancount > 0 && (!IsDateText(m.expireDate) || DateText(DateFromText(m.expireDate)) >= today);
-    auto remaining = [&] {
-        r.line3 = QStringLiteral("잔여횟수는 ") + QString::number(r.jancount) + QStringLiteral(" 회 입니다.");
-    };
-    if (!usable) {
-        r.row = 1;
-        r.line2 = QStringLiteral("이용 하실 수 없습니다.");
-        r.line2Red = true;
-        r.sound = VisitSound::NO1;
-        remaining();
-        return r;
-    }
-    if (visitedToday(m_db, m.gono, today)) {
-        r.row = 2;
-        r.line2 = QStringLiteral("오늘은 이미 이용하셨습니다.");
-        r.line2Red = true;
-        r.sound = VisitSound::NO2;
-        remaining();
-        return r;
-    }
+        const bool usable
+            = m.jancount > 0 && (!IsDateText(m.expireDate) || DateText(DateFromText(m.expireDate)) >= today);
+        auto remaining = [&] {
+            r.line3 = QStringLiteral("잔여횟수는 ") + QString::number(r.jancount) + QStringLiteral(" 회 입니다.");
+        };
+        if (!usable) {
+            r.row = 1;
+            r.line2 = QStringLiteral("이용 하실 수 없습니다.");
+            r.line2Red = true;
+            r.sound = VisitSound::NO1;
+            remaining();
+            return r;
+        }
+        if (visitedToday(m_db, m.gono, today)) {
+            r.row = 2;
+            r.line2 = QStringLiteral("오늘은 이미 이용하셨습니다.");
+            r.line2Red = true;
+            r.sound = VisitSound::NO2;
+            remaining();
+            return r;
+        }
 
-    // The use is taken only while one is left: of two desks checking in the
-    // last use at once, one gets it.
-    const int taken = m_db.execAffected(
-        QStringLiteral(
-            "UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, Jancount = COALESCE(Jancount, 0) - 1, "
-            "LastDate = ? WHERE %1 AND Jancount > 0")
-            .arg(byGono(m_db)),
-        { today, m.gono });
-    if (taken < 1) {
-        r.row = 1;
-        r.line2 = QStringLiteral("이용 하실 수 없습니다.");
-        r.line2Red = true;
-        r.sound = VisitSound::NO1;
-        r.jancount = count(
-            m_db.scalar(QStringLiteral("SELECT Jancount FROM GoMast WHERE %1").arg(byGono(m_db)), { m.gono }));
-        remaining();
-        return r;
-    }
-    r.row = 3;
-    r.admitted = true;
-    r.sound = VisitSound::OK;
-    r.visitNo = writeVisit(m_db, m, now);
-    r.jancount = m.jancount - 1;
-    r.line1 = m.name + kMember + QStringLiteral(" 환영합니다.");
-    if (!m.racaNo.isEmpty()) {
-        const std::optional<Locker> l = FindMemberLocker(m_db, m.gono, m.sex);
-        if (l && l->rented) {
-            if (l->expired(today)) {
-                r.sound = VisitSound::NO6;
-                r.line2 = QStringLiteral("라카 기간 만료 [") + l->eDate + QLatin1Char(']');
-                r.line2Red = true;
-            } else {
-                r.line2 = QStringLiteral("라카 번호 : ") + m.racaNo;
+        // The use is taken only while one is left: of two desks checking in the
+        // last use at once, one gets it.
+        const int taken = m_db.execAffected(
+            QStringLiteral(
+                "UPDATE GoMast SET Incount = COALESCE(Incount, 0) + 1, Jancount = COALESCE(Jancount, 0) - 1, "
+                "LastDate = ? WHERE %1 AND Jancount > 0")
+                .arg(byGono(m_db)),
+            { today, m.gono });
+        if (taken < 1) {
+            r.row = 1;
+            r.line2 = QStringLiteral("이용 하실 수 없습니다.");
+            r.line2Red = true;
+            r.sound = VisitSound::NO1;
+            r.jancount = count(
+                m_db.scalar(QStringLiteral("SELECT Jancount FROM GoMast WHERE %1").arg(byGono(m_db)), { m.gono }));
+            remaining();
+            return r;
+        }
+        r.row = 3;
+        r.admitted = true;
+        r.sound = VisitSound::OK;
+        r.visitNo = writeVisit(m_db, m, now);
+        r.jancount = m.jancount - 1;
+        r.line1 = m.name + kMember + QStringLiteral(" 환영합니다.");
+        if (!m.racaNo.isEmpty()) {
+            const std::optional<Locker> l = FindMemberLocker(m_db, m.gono, m.sex);
+            if (l && l->rented) {
+                if (l->expired(today)) {
+                    r.sound = VisitSound::NO6;
+                    r.line2 = QStringLiteral("라카 기간 만료 [") + l->eDate + QLatin1Char(']');
+                    r.line2Red = true;
+                } else {
+                    r.line2 = QStringLiteral("라카 번호 : ") + m.racaNo;
+                }
             }
         }
-    }
-    remaining();
-    tx.commit();
-    return r;
+        remaining();
+        tx.commit();
+        return r;
+    });
 }

@@ -129,6 +129,12 @@ int cmdMigrate(const QStringList& args)
     }
 
     try {
+        // A database from elsewhere carries nothing but tables and indexes over.
+        if (const QStringList foreign = source.activeSchemaObjects(); !foreign.isEmpty()) {
+            err << "error: the source holds objects this program never makes (" << foreign.join(QStringLiteral(", "))
+                << "); nothing was copied\n";
+            return 1;
+        }
         const qint64 present = DatabaseCopy::totalRows(target);
         if (present > 0 && !replace) {
             err << "error: the target holds " << present

@@ -38,6 +38,9 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <optional>
 
@@ -264,12 +267,51 @@ bool CreateTables(Database& db)
     }
     App::DataPath = dataPath;
 
-    // 4. Create the folder when missing.
-    if (!QFileInfo(dataPath).isDir()) {
+    // 4. Create the folder when missing; say which path and what is wrong with it.
+    const QString shownPath = QDir::toNativeSeparators(dataPath);
+    const QFileInfo folder(dataPath);
+    if (folder.exists() && !folder.isDir()) {
+        ShowError(QStringLiteral(
+            "데이터 경로를 만들 수 없습니다.\r%1\r같은 이름의 파일이 있습니다. Aliases.ini의 PATH를 "
+            "폴더로 고치세요.")
+                      .arg(shownPath));
+        return false;
+    }
+    if (!folder.isDir()) {
         if (!MakeOwnerOnlyFolder(dataPath)) {
-            ShowError(QStringLiteral("데이터 경로를 만들 수 없습니다."));
+            // The first part of the path that is not a folder, or the folder
+            // that refused the new one.
+            QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            for (QString p = QFileInfo(dataPath).path(); !p.isEmpty(); p = QFileInfo(p).path()) {
+                const QFileInfo part(p);
+                if (part.exists()) {
+                    if (!part.isDir())
+                        reason = QStringLiteral("%1 은(는) 폴더가 아니라 파일입니다.")
+                                     .arg(QDir::toNativeSeparators(p));
+                    else if (!part.isWritable())
+                        reason = QStringLiteral("%1 폴더에 쓸 권한이 없습니다.")
+                                     .arg(QDir::toNativeSeparators(p));
+                    break;
+                }
+                if (QFileInfo(p).path() == p)
+                    break;
+            }
+            ShowError(QStringLiteral("데이터 경로를 만들 수 없습니다.\r%1\r%2").arg(shownPath, reason));
             return false;
         }
+    } else if (!QFileInfo::exists(Database::fileIn(dataPath)) && !folder.isWritable() && g_override.isEmpty()
+        && ![] {
+               try {
+                   return AliasNamesServer(MainAlias);
+               } catch (...) {
+                   return false;
+               }
+           }()) {
+        ShowError(QStringLiteral(
+            "데이터 경로에 자료를 만들 수 없습니다.\r%1\r이 폴더에 쓸 권한이 없습니다. Aliases.ini의 "
+            "PATH를 확인하세요.")
+                      .arg(shownPath));
+        return false;
     }
 
     // Open the database; a file we cannot use is left exactly as it is.

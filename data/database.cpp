@@ -198,7 +198,32 @@ ConnectionSpec ConnectionSpec::fromUrl(const QString& text)
     }
     if (s.database.isEmpty())
         throw DbError(QStringLiteral("데이터베이스 주소에 데이터베이스 이름이 없습니다: %1").arg(text));
+    s.validate();
     return s;
+}
+
+void ConnectionSpec::validate() const
+{
+    if (!isServer())
+        return;
+    static const QStringList sslModes { QStringLiteral("disable"), QStringLiteral("allow"),
+        QStringLiteral("prefer"), QStringLiteral("require"), QStringLiteral("verify-ca"),
+        QStringLiteral("verify-full") };
+    if (!sslmode.isEmpty() && !sslModes.contains(sslmode))
+        throw DbError(QStringLiteral("SSLMODE는 %1 가운데 하나여야 합니다: %2")
+                          .arg(sslModes.join(QStringLiteral(", ")), sslmode));
+    const std::pair<const char*, const QString*> values[] = { { "HOST", &host }, { "DATABASE", &database },
+        { "USER", &user }, { "SCHEMA", &schema } };
+    for (const auto& [name, value] : values) {
+        for (const QChar c : *value) {
+            if (c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('\'')
+                || c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char('=')) {
+                throw DbError(QStringLiteral("데이터베이스 연결 설정의 %1 값에 쓸 수 없는 글자가 있습니다: %2\r"
+                                             "(빈칸, 따옴표, \\, = 는 쓸 수 없습니다)")
+                                  .arg(QLatin1String(name), *value));
+            }
+        }
+    }
 }
 
 ConnectionSpec ConnectionSpec::fromIni(const QString& iniPath, const QString& section)
@@ -218,6 +243,7 @@ ConnectionSpec ConnectionSpec::fromIni(const QString& iniPath, const QString& se
     s.schema = read("SCHEMA");
     if (s.database.isEmpty())
         throw DbError(QStringLiteral("데이터베이스 설정(%1)에 DATABASE가 없습니다.").arg(section));
+    s.validate();
     return s;
 }
 
@@ -256,6 +282,11 @@ DbError DbError::conflict()
     return DbError(QStringLiteral("다른 자리에서 이 자료를 먼저 고쳤습니다.\r\r"
                                   "바뀐 자료를 다시 읽었습니다. 확인한 뒤 다시 고쳐 주세요."),
         Kind::Conflict);
+}
+
+QString DbError::deadlockMessage()
+{
+    return QStringLiteral("다른 자리와 동시에 고치려 했습니다. 다시 시도하세요.");
 }
 
 QString Database::fileIn(const QString& dataDir)
@@ -310,16 +341,37 @@ bool Database::isOpen() const
 
 QString Database::damagedMessage(const QString& file, const QString& detail)
 {
+    if (file.isEmpty())
+        return QStringLiteral("데이터 파일이 손상되었습니다.\r(%1)\r백업에서 복원하십시오.").arg(detail);
     return QStringLiteral("데이터 파일이 손상되었습니다.\r%1\r(%2)\r백업에서 복원하십시오.")
         .arg(QDir::toNativeSeparators(file), detail);
 }
+
+namespace {
+
+// SQLite's result codes for a damaged file (the primary code of an extended one).
+bool isDamage(const QSqlError& e, const QSqlDriver* driver)
+{
+    if (!driver || driver->dbmsType() != QSqlDriver::SQLite)
+        return false;
+    const int code = e.nativeErrorCode().toInt() & 0xFF;
+    constexpr int Corrupt = 11, NotADb = 26;
+    return code == Corrupt || code == NotADb;
+}
+
+} // namespace
 
 bool Database::next(QSqlQuery& query)
 {
     if (query.next())
         return true;
-    if (query.lastError().isValid())
+    if (query.lastError().isValid()) {
+        // A damaged page met while reading: the desk is told in its own words
+        // what happened and what to do, as at start-up.
+        if (isDamage(query.lastError(), query.driver()))
+            throw DbError(damagedMessage(QString(), lastError(query)));
         throw DbError(lastError(query));
+    }
     return false;
 }
 
@@ -431,6 +483,10 @@ bool connectServer(QSqlDatabase& db, const ConnectionSpec& spec, QString* error)
         static const QRegularExpression other(QStringLiteral("[^a-z0-9_]"));
         session += QLatin1Char('/') + spec.schema.toLower().replace(other, QStringLiteral("_"));
     }
+    // The driver joins these into one connection string: each value is one
+    // word of a fixed set (validate() checked the sslmode; the session name
+    // is made of letters, digits, "_" and "/"), the others go through the
+    // driver's own quoting above.
     QStringList options { QStringLiteral("connect_timeout=%1").arg(ConnectTimeout),
         QStringLiteral("application_name=") + session };
     if (!spec.sslmode.isEmpty())
@@ -466,6 +522,7 @@ void prepareSession(QSqlDatabase db, const ConnectionSpec& spec)
 
 void Database::openServer()
 {
+    m_spec.validate();
     if (!QSqlDatabase::isDriverAvailable(ServerDriver))
         throw DbError(
             QStringLiteral("PostgreSQL 드라이버가 설치되어 있지 않습니다 (Qt SQL의 QPSQL, Debian 패키지 "
@@ -576,6 +633,12 @@ void Database::throwFor(const QSqlError& e) const
         throw DbError(connectionLostMessage() + QStringLiteral("\r(") + text.trimmed() + QLatin1Char(')'),
             DbError::Kind::Connection);
     }
+    if (!isServer() && isDamage(e, handle().driver()))
+        throw DbError(damagedMessage(fileIn(m_dataDir), text));
+    // deadlock_detected, serialization_failure: the unit of work is void.
+    const QString code = e.nativeErrorCode();
+    if (isServer() && (code == QLatin1String("40P01") || code == QLatin1String("40001")))
+        throw DbError(DbError::deadlockMessage(), DbError::Kind::Deadlock);
     throw DbError(text);
 }
 
@@ -963,7 +1026,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) const
     return next(q) ? q.value(0) : QVariant();
 }
 
-void Database::begin()
+void Database::begin(Hold hold)
 {
     ensureConnected();
     if (m_txDepth > 0) {
@@ -972,6 +1035,8 @@ void Database::begin()
         // otherwise).
         exec(QStringLiteral("SAVEPOINT vg_%1").arg(m_txDepth));
         ++m_txDepth;
+        if (hold == Hold::Alone && isServer())
+            takeOrderLock(hold);
         return;
     }
     if (!isServer()) {
@@ -990,6 +1055,26 @@ void Database::begin()
     if (!handle().transaction())
         throwFor(handle().lastError());
     m_txDepth = 1;
+    try {
+        // The data set's order lock (its schema's, as several data sets may
+        // share one database), released by the end of the transaction.
+        takeOrderLock(hold);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+void Database::takeOrderLock(Hold hold)
+{
+    if (hold == Hold::Snapshot) {
+        exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        return;
+    }
+    exec(QStringLiteral("SELECT %1(%2, hashtext(current_schema()))")
+             .arg(hold == Hold::Alone ? QLatin1String("pg_advisory_xact_lock")
+                                      : QLatin1String("pg_advisory_xact_lock_shared"))
+             .arg(ApplicationId));
 }
 
 qint64 Database::othersChangeStamp() const
@@ -1336,6 +1421,17 @@ std::vector<Database::IndexInfo> Database::indexes(const QString& table) const
     return out;
 }
 
+QStringList Database::activeSchemaObjects() const
+{
+    QStringList out;
+    if (isServer())
+        return out;
+    QSqlQuery q = exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index')"));
+    while (next(q))
+        out << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+    return out;
+}
+
 qint64 Database::rowCount(const QString& table) const
 {
     return scalar(QStringLiteral("SELECT count(*) FROM ") + quote(table)).toLongLong();
@@ -1515,10 +1611,10 @@ void Database::changeField(const QString& table, const QString& field, const QSt
     tx.commit();
 }
 
-Transaction::Transaction(Database& db)
+Transaction::Transaction(Database& db, Hold hold)
     : m_db(db)
 {
-    m_db.begin();
+    m_db.begin(hold);
 }
 
 Transaction::~Transaction()

@@ -24,11 +24,16 @@ public:
     // ReadOnly: this process may not write it; Connection: the database server
     // cannot be reached or went away (the open transaction is gone with it);
     // Conflict: the row was changed or deleted by another desk since this desk
-    // read it (nothing was written).
-    enum class Kind { Other, Busy, ReadOnly, Connection, Conflict };
+    // read it (nothing was written); Deadlock: the engine broke this unit of
+    // work off because it and another desk's waited for each other (or could
+    // not be put in one order); nothing was written, running it again may
+    // succeed (RunUnitOfWork does so once).
+    enum class Kind { Other, Busy, ReadOnly, Connection, Conflict, Deadlock };
     explicit DbError(const QString& message, Kind kind = Kind::Other);
     // The conflict a post or delete meets when another desk changed the row first.
     static DbError conflict();
+    // The message for a unit of work broken off because of another desk's.
+    static QString deadlockMessage();
     QString message() const { return m_message; }
     Kind kind() const { return m_kind; }
 
@@ -70,6 +75,10 @@ struct ConnectionSpec {
     QString display() const;
     // The message refusing a password in the settings.
     static QString passwordRefusedMessage();
+    // Throws DbError unless every value can reach the server only as the
+    // value of its own keyword: sslmode one of libpq's words; host,
+    // database, user and schema without blanks, quotes, backslashes or "=".
+    void validate() const;
 };
 
 class Database {
@@ -116,6 +125,10 @@ public:
     // its auto-increment field is part of the table itself.
     bool indexExists(const TableDef& def, const IndexDef& idx) const;
     qint64 rowCount(const QString& table) const;
+    // Triggers, views and other objects of a data folder's database beyond
+    // tables and indexes ("trigger wipe"); this program makes none, so one
+    // found came with a file from elsewhere. Always empty on a server.
+    QStringList activeSchemaObjects() const;
     // The highest number the table's auto-increment field has handed out
     // (deleted rows included; 0 when none).
     qint64 autoIncHighWater(const QString& table, const QString& field) const;
@@ -193,7 +206,15 @@ public:
 
     // A unit of work. It takes the write lock when it begins, so that what it
     // reads before writing cannot be changed by another desk until it ends.
-    void begin();
+    // On a server every unit of work first takes the data set's order lock
+    // shared; Alone takes it exclusively instead, so that no unit of work
+    // of any desk runs beside it (a change of keys across many tables, which
+    // would otherwise meet the others' row locks in the opposite order);
+    // Snapshot reads one moment of every table (repeatable read, read only)
+    // and writes nothing, so it needs no order. SQLite runs one unit of work
+    // at a time anyway.
+    enum class Hold { Shared, Alone, Snapshot };
+    void begin(Hold hold = Hold::Shared);
     void commit();
     void rollback();
 
@@ -246,6 +267,7 @@ private:
     [[noreturn]] void throwOpenError(const QSqlError& error) const;
     void ensureOurs();
     void ensureOursOnServer();
+    void takeOrderLock(Hold hold);
     // Before a statement: a server connection lost outside a transaction is made again.
     void ensureConnected() const;
     [[noreturn]] void throwFor(const QSqlError& error) const;
@@ -284,7 +306,8 @@ private:
 // Unit of work: commits when commit() is called, rolls back otherwise.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    using Hold = Database::Hold;
+    explicit Transaction(Database& db, Hold hold = Hold::Shared);
     ~Transaction();
     void commit();
 
@@ -292,3 +315,20 @@ private:
     Database& m_db;
     bool m_done = false;
 };
+
+// Runs `work`, one whole unit of work of its own, and once more when the
+// engine broke it off because of another desk's (DbError::Kind::Deadlock);
+// a second such failure reaches the caller with its Korean message. Inside
+// an enclosing unit of work it runs once: the enclosing one is lost anyway.
+template <typename Work> auto RunUnitOfWork(Database& db, Work&& work) -> decltype(work())
+{
+    if (!db.inTransaction()) {
+        try {
+            return work();
+        } catch (const DbError& e) {
+            if (e.kind() != DbError::Kind::Deadlock)
+                throw;
+        }
+    }
+    return work();
+}

@@ -145,8 +145,7 @@ void CopyServerToFolder(Database& from, const QString& folder, const TableProgre
     }
 
     // One snapshot for every table: the copy is of one moment.
-    Transaction snapshot(from);
-    from.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    Transaction snapshot(from, Transaction::Hold::Snapshot);
     const QStringList present = from.tableNames();
     QStringList tables;
     for (const TableDef& t : Schema::tables()) {

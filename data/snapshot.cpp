@@ -111,6 +111,33 @@ QString CheckDatabaseFile(const QString& file)
     return lines.isEmpty() ? QStringLiteral("integrity check gave no result") : lines.join(QLatin1Char('\n'));
 }
 
+QString ForeignSchemaObject(const std::vector<SchemaObject>& catalogue)
+{
+    for (const SchemaObject& o : catalogue) {
+        const bool engines = o.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+        const TableDef* def = Schema::table(o.table);
+        if (o.type == QLatin1String("table")) {
+            if (engines || (def && o.name.compare(o.table, Qt::CaseInsensitive) == 0))
+                continue;
+        } else if (o.type == QLatin1String("index") && def) {
+            if (engines)
+                continue;
+            bool declared = false;
+            for (const IndexDef& idx : def->indexes)
+                declared = declared
+                    || o.name.compare(Database::indexName(def->name,
+                                          idx.name.isEmpty() ? QStringLiteral("PRIMARY") : idx.name),
+                           Qt::CaseInsensitive)
+                        == 0;
+            if (declared)
+                continue;
+        }
+        return QStringLiteral("%1 %2 (on %3) is not part of this program's database")
+            .arg(o.type, o.name, o.table);
+    }
+    return {};
+}
+
 QString CheckRestorableDatabase(const QString& file)
 {
     // Immutable: no lock, no log or shared-memory file beside it, nothing
@@ -142,6 +169,28 @@ QString CheckRestorableDatabase(const QString& file)
         return problem;
     if (id.value(0).toLongLong() != Database::applicationId())
         return QStringLiteral("not a database of this program (application id %1)").arg(id.value(0));
+
+    // Nothing but the program's own tables and indexes: a trigger or view
+    // brought in with an archive would act on the live data later.
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(h.db, "SELECT type, name, tbl_name FROM sqlite_master", -1, &stmt, nullptr)
+            != SQLITE_OK)
+            return errorOf(h.db);
+        std::vector<SchemaObject> catalogue;
+        int rc;
+        auto text = [&stmt](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+        };
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            catalogue.push_back({ text(0), text(1), text(2) });
+        const QString problem = rc == SQLITE_DONE ? QString() : errorOf(h.db);
+        sqlite3_finalize(stmt);
+        if (!problem.isEmpty())
+            return problem;
+        if (const QString foreign = ForeignSchemaObject(catalogue); !foreign.isEmpty())
+            return foreign;
+    }
 
     for (const TableDef& t : Schema::tables()) {
         if (t.dmName.isEmpty())

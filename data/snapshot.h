@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Writes a copy of the database of `dataDir` to `target` (created or
 // replaced, owner-readable only). The copy is read in one read transaction, so
 // it holds exactly the commits made before it began, and it is a
@@ -25,6 +27,20 @@ QString CheckDatabaseFile(const QString& file);
 // check. Read without locks or companion files, never changed. Empty when
 // it can; else what is wrong (for the log of the caller, not for the desk).
 QString CheckRestorableDatabase(const QString& file);
+
+// One entry of a database file's catalogue: its kind ("table", "index",
+// "trigger", "view"), its name and the table it belongs to.
+struct SchemaObject {
+    QString type;
+    QString name;
+    QString table;
+};
+// What of a catalogue is not this program's own: every object but the
+// declared tables (and the engine's own), the declared indexes of those
+// tables and the engine's automatic indexes. A trigger, a view or any other
+// object in a file from elsewhere could change the data once it is live.
+// Empty when there is nothing else; else a description of the first one.
+QString ForeignSchemaObject(const std::vector<SchemaObject>& catalogue);
 
 // True for the engine's companion files of a database (its rollback journal,
 // write-ahead log and shared-memory index): they belong to a live connection

@@ -248,41 +248,45 @@ std::optional<Locker> LockerService::find(int racaNo) const
 
 int LockerService::fill()
 {
-    Transaction tx(m_db);
-    std::set<int> present;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT RacaNo FROM %1 WHERE RacaNo BETWEEN 1 AND ?")
-                                .arg(Database::quote(texts().table)),
-        { Lockers::PerSide });
-    while (Database::next(q))
-        present.insert(q.value(0).toInt());
-    Statement insert(m_db,
-        QStringLiteral("INSERT INTO %1 (RacaNo, Gono, Name, sDate, eDate, Pay, prePay, Status) "
-                       "VALUES (?, '', '', '', '', 0, 0, ?)")
-            .arg(Database::quote(texts().table)));
-    int added = 0;
-    for (int n = 1; n <= Lockers::PerSide; ++n) {
-        if (present.count(n))
-            continue;
-        insert.exec({ n, false });
-        ++added;
-    }
-    tx.commit();
-    return added;
+    return RunUnitOfWork(m_db, [&]() -> int {
+        Transaction tx(m_db);
+        std::set<int> present;
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT DISTINCT RacaNo FROM %1 WHERE RacaNo BETWEEN 1 AND ?")
+                                    .arg(Database::quote(texts().table)),
+            { Lockers::PerSide });
+        while (Database::next(q))
+            present.insert(q.value(0).toInt());
+        Statement insert(m_db,
+            QStringLiteral("INSERT INTO %1 (RacaNo, Gono, Name, sDate, eDate, Pay, prePay, Status) "
+                           "VALUES (?, '', '', '', '', 0, 0, ?)")
+                .arg(Database::quote(texts().table)));
+        int added = 0;
+        for (int n = 1; n <= Lockers::PerSide; ++n) {
+            if (present.count(n))
+                continue;
+            insert.exec({ n, false });
+            ++added;
+        }
+        tx.commit();
+        return added;
+    });
 }
 
 void LockerService::clear()
 {
-    const QString own = Database::quote(texts().table);
-    const QString other = Database::quote(tableOf(otherSide(m_side)));
-    Transaction tx(m_db);
-    m_db.exec(
-        QStringLiteral("UPDATE GoMast SET RacaNo = '' WHERE "
-                       "UPPER(Gono) IN (SELECT UPPER(Gono) FROM %1 WHERE Gono <> '') "
-                       "OR (Sex = ? AND UPPER(Gono) NOT IN (SELECT UPPER(Gono) FROM %2 WHERE Gono <> ''))")
-            .arg(own, other),
-        { texts().sex });
-    m_db.exec(QStringLiteral("DELETE FROM %1").arg(own));
-    tx.commit();
+    RunUnitOfWork(m_db, [&] {
+        const QString own = Database::quote(texts().table);
+        const QString other = Database::quote(tableOf(otherSide(m_side)));
+        Transaction tx(m_db);
+        m_db.exec(QStringLiteral(
+                      "UPDATE GoMast SET RacaNo = '' WHERE "
+                      "UPPER(Gono) IN (SELECT UPPER(Gono) FROM %1 WHERE Gono <> '') "
+                      "OR (Sex = ? AND UPPER(Gono) NOT IN (SELECT UPPER(Gono) FROM %2 WHERE Gono <> ''))")
+                      .arg(own, other),
+            { texts().sex });
+        m_db.exec(QStringLiteral("DELETE FROM %1").arg(own));
+        tx.commit();
+    });
 }
 
 void LockerService::addHistory(const QString& gubun, const Locker& l, const QString& start,
@@ -298,106 +302,114 @@ void LockerService::addHistory(const QString& gubun, const Locker& l, const QStr
 
 void LockerService::rent(const Rental& r)
 {
-    if (const QString m = CheckRentalPeriod(r.start, r.end); !m.isEmpty())
-        throw InputError(m);
-    const QString start = DateText(DateFromText(r.start));
-    const QString end = DateText(DateFromText(r.end));
+    RunUnitOfWork(m_db, [&] {
+        if (const QString m = CheckRentalPeriod(r.start, r.end); !m.isEmpty())
+            throw InputError(m);
+        const QString start = DateText(DateFromText(r.start));
+        const QString end = DateText(DateFromText(r.end));
 
-    Transaction tx(m_db);
-    std::optional<Locker> l = findIn(r.racaNo);
-    if (!l)
-        throw InputError(LockerMessages::LockerMissing);
-    if (l->rented)
-        throw InputError(LockerMessages::LockerTaken);
-    // One locker per member: two desks renting to one member take turns.
-    m_db.lockRows(QStringLiteral("GoMast"), m_db.equalsIgnoringCase(QStringLiteral("Gono")), { r.gono });
-    const MemberRow m = readMember(m_db, r.gono);
-    if (!m.found)
-        throw InputError(LockerMessages::MemberMissing);
-    if (m.sex != texts().sex)
-        throw InputError(texts().wrongSex);
-    if (holdsLocker(m_db, r.gono))
-        throw InputError(LockerMessages::AlreadyHolding);
+        Transaction tx(m_db);
+        std::optional<Locker> l = findIn(r.racaNo);
+        if (!l)
+            throw InputError(LockerMessages::LockerMissing);
+        if (l->rented)
+            throw InputError(LockerMessages::LockerTaken);
+        // One locker per member: two desks renting to one member take turns.
+        m_db.lockRows(QStringLiteral("GoMast"), m_db.equalsIgnoringCase(QStringLiteral("Gono")), { r.gono });
+        const MemberRow m = readMember(m_db, r.gono);
+        if (!m.found)
+            throw InputError(LockerMessages::MemberMissing);
+        if (m.sex != texts().sex)
+            throw InputError(texts().wrongSex);
+        if (holdsLocker(m_db, r.gono))
+            throw InputError(LockerMessages::AlreadyHolding);
 
-    l->gono = r.gono;
-    l->name = m.name;
-    l->sDate = start;
-    l->eDate = end;
-    l->pay = r.pay;
-    l->prePay = r.prePay;
-    // Taken only while still free: of two desks renting this locker at once, one gets it.
-    const int changed = m_db.execAffected(
-        QStringLiteral(
-            "UPDATE %1 SET Gono = ?, Name = ?, sDate = ?, eDate = ?, Pay = ?, prePay = ?, Status = ? "
-            "WHERE No = ? AND COALESCE(Status, ?) = ?")
-            .arg(Database::quote(texts().table)),
-        { l->gono, l->name, start, end, r.pay, r.prePay, true, l->no, false, false });
-    if (changed != 1)
-        throw InputError(findIn(r.racaNo) ? LockerMessages::LockerTaken : LockerMessages::LockerMissing);
-    m_db.exec(
-        QStringLiteral("UPDATE GoMast SET RacaNo = ? WHERE No = ?"), { QString::number(l->racaNo), m.no });
-    addHistory(QStringLiteral("판매"), *l, start, end, r.pay, r.prePay);
-    tx.commit();
+        l->gono = r.gono;
+        l->name = m.name;
+        l->sDate = start;
+        l->eDate = end;
+        l->pay = r.pay;
+        l->prePay = r.prePay;
+        // Taken only while still free: of two desks renting this locker at once, one gets it.
+        const int changed = m_db.execAffected(
+            QStringLiteral(
+                "UPDATE %1 SET Gono = ?, Name = ?, sDate = ?, eDate = ?, Pay = ?, prePay = ?, Status = ? "
+                "WHERE No = ? AND COALESCE(Status, ?) = ?")
+                .arg(Database::quote(texts().table)),
+            { l->gono, l->name, start, end, r.pay, r.prePay, true, l->no, false, false });
+        if (changed != 1)
+            throw InputError(findIn(r.racaNo) ? LockerMessages::LockerTaken : LockerMessages::LockerMissing);
+        m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = ? WHERE No = ?"),
+            { QString::number(l->racaNo), m.no });
+        addHistory(QStringLiteral("판매"), *l, start, end, r.pay, r.prePay);
+        tx.commit();
+    });
 }
 
 TakeBackResult LockerService::takeBack(int racaNo, bool freeWithoutHolder)
 {
-    Transaction tx(m_db);
-    lockLocker(racaNo);
-    const std::optional<Locker> l = findIn(racaNo);
-    if (!l)
-        throw InputError(LockerMessages::LockerMissing);
-    if (!l->rented)
-        throw InputError(LockerMessages::LockerNotRented);
-    const MemberRow holder = l->gono.trimmed().isEmpty() ? MemberRow() : readMember(m_db, l->gono);
-    if (!holder.found && !freeWithoutHolder)
-        return TakeBackResult::HolderMissing;
-    if (holder.found) {
-        m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = '' WHERE No = ?"), { holder.no });
-        if (l->prePay > 0)
-            addHistory(QStringLiteral("환불"), *l, l->sDate, l->eDate, 0, -l->prePay);
-    }
-    m_db.exec(
-        QStringLiteral("UPDATE %1 SET Gono = '', Name = '', sDate = '', eDate = '', Pay = 0, prePay = 0, "
-                       "Status = ? WHERE No = ?")
-            .arg(Database::quote(texts().table)),
-        { false, l->no });
-    tx.commit();
-    return TakeBackResult::TakenBack;
+    return RunUnitOfWork(m_db, [&]() -> TakeBackResult {
+        Transaction tx(m_db);
+        lockLocker(racaNo);
+        const std::optional<Locker> l = findIn(racaNo);
+        if (!l)
+            throw InputError(LockerMessages::LockerMissing);
+        if (!l->rented)
+            throw InputError(LockerMessages::LockerNotRented);
+        const MemberRow holder = l->gono.trimmed().isEmpty() ? MemberRow() : readMember(m_db, l->gono);
+        if (!holder.found && !freeWithoutHolder)
+            return TakeBackResult::HolderMissing;
+        if (holder.found) {
+            m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = '' WHERE No = ?"), { holder.no });
+            if (l->prePay > 0)
+                addHistory(QStringLiteral("환불"), *l, l->sDate, l->eDate, 0, -l->prePay);
+        }
+        m_db.exec(
+            QStringLiteral("UPDATE %1 SET Gono = '', Name = '', sDate = '', eDate = '', Pay = 0, prePay = 0, "
+                           "Status = ? WHERE No = ?")
+                .arg(Database::quote(texts().table)),
+            { false, l->no });
+        tx.commit();
+        return TakeBackResult::TakenBack;
+    });
 }
 
 void LockerService::change(const Rental& r)
 {
-    if (const QString m = CheckRentalPeriod(r.start, r.end); !m.isEmpty())
-        throw InputError(m);
-    const QString start = DateText(DateFromText(r.start));
-    const QString end = DateText(DateFromText(r.end));
+    RunUnitOfWork(m_db, [&] {
+        if (const QString m = CheckRentalPeriod(r.start, r.end); !m.isEmpty())
+            throw InputError(m);
+        const QString start = DateText(DateFromText(r.start));
+        const QString end = DateText(DateFromText(r.end));
 
-    Transaction tx(m_db);
-    // The history records the difference from the amounts read here.
-    lockLocker(r.racaNo);
-    std::optional<Locker> l = findIn(r.racaNo);
-    if (!l)
-        throw InputError(LockerMessages::LockerMissing);
-    if (!l->rented)
-        throw InputError(LockerMessages::LockerNotRented);
-    const qint64 payDiff = r.pay - l->pay;
-    const qint64 prePayDiff = r.prePay - l->prePay;
-    m_db.exec(QStringLiteral("UPDATE %1 SET sDate = ?, eDate = ?, Pay = ?, prePay = ? WHERE No = ?")
-                  .arg(Database::quote(texts().table)),
-        { start, end, r.pay, r.prePay, l->no });
-    if (payDiff != 0 || prePayDiff != 0)
-        addHistory(QStringLiteral("판매"), *l, start, end, payDiff, prePayDiff);
-    tx.commit();
+        Transaction tx(m_db);
+        // The history records the difference from the amounts read here.
+        lockLocker(r.racaNo);
+        std::optional<Locker> l = findIn(r.racaNo);
+        if (!l)
+            throw InputError(LockerMessages::LockerMissing);
+        if (!l->rented)
+            throw InputError(LockerMessages::LockerNotRented);
+        const qint64 payDiff = r.pay - l->pay;
+        const qint64 prePayDiff = r.prePay - l->prePay;
+        m_db.exec(QStringLiteral("UPDATE %1 SET sDate = ?, eDate = ?, Pay = ?, prePay = ? WHERE No = ?")
+                      .arg(Database::quote(texts().table)),
+            { start, end, r.pay, r.prePay, l->no });
+        if (payDiff != 0 || prePayDiff != 0)
+            addHistory(QStringLiteral("판매"), *l, start, end, payDiff, prePayDiff);
+        tx.commit();
+    });
 }
 
 ClearNumberResult LockerService::clearMemberNumber(const QString& gono)
 {
-    Transaction tx(m_db);
-    const MemberRow m = readMember(m_db, gono);
-    if (!m.found || m.racaNo.isEmpty() || holdsLocker(m_db, gono))
-        return ClearNumberResult::Refused;
-    m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = '' WHERE No = ?"), { m.no });
-    tx.commit();
-    return ClearNumberResult::Cleared;
+    return RunUnitOfWork(m_db, [&]() -> ClearNumberResult {
+        Transaction tx(m_db);
+        const MemberRow m = readMember(m_db, gono);
+        if (!m.found || m.racaNo.isEmpty() || holdsLocker(m_db, gono))
+            return ClearNumberResult::Refused;
+        m_db.exec(QStringLiteral("UPDATE GoMast SET RacaNo = '' WHERE No = ?"), { m.no });
+        tx.commit();
+        return ClearNumberResult::Cleared;
+    });
 }

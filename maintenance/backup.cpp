@@ -306,8 +306,8 @@ bool IsDataFolderWorkFile(const QString& fileName)
 
 bool IsBackupWorkFile(const QString& fileName)
 {
-    static const QRegularExpression ours(
-        QStringLiteral("^\\.(Auto_)?\\d{6}_\\d{4}\\.zip(\\.db\\.vbpart(-journal)?|\\.vbpart(\\.[A-Za-z0-9]{6})?)$"));
+    static const QRegularExpression ours(QStringLiteral(
+        "^\\.(Auto_)?\\d{6}_\\d{4}\\.zip(\\.db\\.vbpart(-journal)?|\\.vbpart(\\.[A-Za-z0-9]{6})?)$"));
     return ours.match(fileName).hasMatch();
 }
 

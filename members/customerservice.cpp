@@ -118,7 +118,8 @@ MemberDeleteOutcome DeleteMemberCascade(Database& db, qint64 memberRowId, const 
 {
     MemberDeleteOutcome out;
     QString photo;
-    {
+    RunUnitOfWork(db, [&] {
+        out = MemberDeleteOutcome();
         Transaction tx(db);
         const MemberRow m = readMember(db, memberRowId);
         out.gono = m.gono;
@@ -146,7 +147,7 @@ MemberDeleteOutcome DeleteMemberCascade(Database& db, qint64 memberRowId, const 
         }
         requireOneRow(db.execAffected(QStringLiteral("DELETE FROM GoMast WHERE No = ?"), { memberRowId }));
         tx.commit();
-    }
+    });
     if (!photo.isEmpty() && QFile::exists(photo)) {
         if (QFile::remove(photo))
             out.photoRemoved = true;
@@ -158,14 +159,16 @@ MemberDeleteOutcome DeleteMemberCascade(Database& db, qint64 memberRowId, const 
 
 void DeleteVisit(Database& db, qint64 visitRowId, qint64 memberRowId)
 {
-    Transaction tx(db);
-    const MemberRow m = readMember(db, memberRowId);
-    requireOneRow(db.execAffected(QStringLiteral("DELETE FROM Visit WHERE No = ?"), { visitRowId }));
-    const int couponBack = m.gubun == CouponMember ? 1 : 0;
-    requireOneRow(db.execAffected(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) - 1, "
-                                                 "Jancount = COALESCE(Jancount, 0) + ? WHERE No = ?"),
-        { couponBack, memberRowId }));
-    tx.commit();
+    RunUnitOfWork(db, [&] {
+        Transaction tx(db);
+        const MemberRow m = readMember(db, memberRowId);
+        requireOneRow(db.execAffected(QStringLiteral("DELETE FROM Visit WHERE No = ?"), { visitRowId }));
+        const int couponBack = m.gubun == CouponMember ? 1 : 0;
+        requireOneRow(db.execAffected(QStringLiteral("UPDATE GoMast SET Incount = COALESCE(Incount, 0) - 1, "
+                                                     "Jancount = COALESCE(Jancount, 0) + ? WHERE No = ?"),
+            { couponBack, memberRowId }));
+        tx.commit();
+    });
 }
 
 QString NextClothValue(const QString& cloth)

@@ -252,7 +252,9 @@ GonoChange ChangeMemberNumber(TDm& dm, const QString& oldNo, const QString& newN
     Database& db = dm.database();
     PhotoRenames photos;
     try {
-        Transaction tx(db);
+        // Alone: the number moves through every table while no unit of work
+        // of another desk (a check-in, a sale) holds rows of the member.
+        Transaction tx(db, Transaction::Hold::Alone);
         // Checked again under the lock: another desk may have renumbered this
         // member, or given the new number away, since this desk read them.
         // No other desk gives the new number out meanwhile.

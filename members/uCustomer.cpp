@@ -423,7 +423,10 @@ void TFrmCustomer::buildUi()
     spBottom->addWidget(DBGridVisit);
     spBottom->addWidget(pgHistory);
     spBottom->setStretchFactor(1, 1);
-    spBottom->setSizes({ ReadVisitGridWidth(), 800 });
+    // The stored width is applied once the splitter has its own width
+    // (resizeEvent), bounded to it.
+    m_storedVisitWidth = ReadVisitGridWidth();
+    spBottom->setSizes({ 300, 800 });
     page->addWidget(spBottom);
 
     // Pop-up menu of the member grid.
@@ -846,7 +849,21 @@ void TFrmCustomer::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     // The history keeps what the members and details leave over.
     spBottom->setFixedHeight(qMax(160, pgMain->height() - 415));
+    applyVisitGridWidth();
     updateBanners();
+}
+
+void TFrmCustomer::applyVisitGridWidth()
+{
+    const int total = spBottom->width() - spBottom->handleWidth();
+    if (m_storedVisitWidth <= 0 || total <= 0 || !isVisible())
+        return;
+    // Whatever the settings say, both sides keep a usable share of the window.
+    constexpr int MinVisit = 120;
+    constexpr int MinHistory = 240;
+    const int visit = qBound(qMin(MinVisit, total / 2), m_storedVisitWidth, qMax(total / 2, total - MinHistory));
+    spBottom->setSizes({ visit, total - visit });
+    m_storedVisitWidth = 0;
 }
 
 void TFrmCustomer::updateBanners()

@@ -184,6 +184,8 @@ private:
     int m_readStart = 1;
     int m_readEnd = 0;
     int m_busy = 0;
+    int m_storedVisitWidth = 0; // from the settings, applied at the first resize
+    void applyVisitGridWidth();
     bool m_activationPending = false;
     bool m_firstActivation = true;
     bool m_showBanners = false;

@@ -4,8 +4,10 @@
 #include "common/prompt.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "data/schema.h"
 #include "members/memberservice.h"
 #include "widgets/dbgrid.h"
+#include "widgets/fieldlimit.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -90,7 +92,10 @@ TFrmGoFind::TFrmGoFind(QWidget* parent)
 
     edtFind->installEventFilter(this);
     FindGrid->installEventFilter(this);
-    connect(FindGroup, &QButtonGroup::idClicked, this, [this] { edtFind->setFocus(); });
+    connect(FindGroup, &QButtonGroup::idClicked, this, [this] {
+        limitFindBox();
+        edtFind->setFocus();
+    });
     connect(btnFind, &QPushButton::clicked, this, &TFrmGoFind::btnFindClick);
     connect(btnSelect, &QPushButton::clicked, this, &TFrmGoFind::btnSelectClick);
     connect(btnClose, &QPushButton::clicked, this, &TFrmGoFind::btnCloseClick);
@@ -120,6 +125,19 @@ void TFrmGoFind::setCriterion(int index)
 {
     if (QAbstractButton* b = FindGroup->button(index < 0 || index > NumberCriterion ? 0 : index))
         b->setChecked(true);
+    limitFindBox();
+}
+
+void TFrmGoFind::limitFindBox()
+{
+    // The box takes no more than the searched field holds: a longer text
+    // could match nothing, and the engine refuses overlong patterns.
+    const QString field = criterion() == NumberCriterion
+        ? QStringLiteral("Gono")
+        : MemberSearchFieldName(MemberSearchField(criterion()));
+    const TableDef* def = Schema::table(QStringLiteral("GoMast"));
+    const FieldDef* f = def ? def->field(field) : nullptr;
+    LimitBoxToBytes(edtFind, f ? f->size : 0);
 }
 
 void TFrmGoFind::applyColumnWidths()

@@ -46,6 +46,7 @@ protected:
 
 private:
     void applyColumnWidths();
+    void limitFindBox();
 };
 
 // The search while it is open.

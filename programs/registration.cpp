@@ -52,6 +52,29 @@ Period currentPeriod(Database& db, const QString& gono, const QString& today)
     return p;
 }
 
+// Every write that moves a member's totals changes the member's row; a
+// member that is gone (deleted, or renumbered by another desk) stops it.
+void requireMember(int changed)
+{
+    if (changed < 1)
+        throw DbError(QStringLiteral("회원 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
+}
+
+// The member's row, locked for the rest of the unit of work, taken before any
+// detail row so that every unit of work locks in the same order.
+void lockMember(Database& db, const QString& gono)
+{
+    db.lockRows(QStringLiteral("GoMast"), byGono(db), { gono });
+}
+
+// The member number a detail row belongs to (read before its lock: the
+// member's row is locked first, then the detail row is read again).
+QString gonoOf(Database& db, const QString& table, qint64 no)
+{
+    return db.scalar(QStringLiteral("SELECT Gono FROM %1 WHERE No = ?").arg(Database::quote(table)), { no })
+        .toString();
+}
+
 QString periodStatus(const Period& p, const QString& today)
 {
     return (p.startDate <= today && today <= p.endDate && !p.endDate.isEmpty()) ? QStringLiteral("True")
@@ -180,10 +203,16 @@ qint64 RegistrationService::save(const Registration& input)
     const QString now = today(m_clock);
     const QString gmonth = r.gdate.left(7);
 
+    return RunUnitOfWork(m_db, [&] { return saveOnce(r, now, gmonth); });
+}
+
+qint64 RegistrationService::saveOnce(Registration r, const QString& now, const QString& gmonth)
+{
     Transaction tx(m_db);
     qint64 openingOut = 0;
     qint64 openingMi = 0;
     qint64 no = r.no;
+    lockMember(m_db, no == 0 ? r.gono : gonoOf(m_db, QStringLiteral("Registry"), no));
     const QVariantList fields { r.gdate, gmonth, r.programCode, r.programName, r.gubunCode, r.gubun,
         r.daesangCode, r.daesang, r.timeCode, r.programTime, r.weekCode, r.week, r.damdangNo, r.damdangName,
         r.startDate, r.endDate, r.startTime, r.endTime, r.outPay, r.inPay, r.miPay, r.payGubun };
@@ -221,12 +250,13 @@ qint64 RegistrationService::save(const Registration& input)
     }
 
     const Period p = currentPeriod(m_db, r.gono, now);
-    m_db.exec(QStringLiteral(
-                  "UPDATE GoMast SET StartDate = ?, EndDate = ?, StartTime = ?, EndTime = ?, Status = ?, "
-                  "OutPay = COALESCE(OutPay, 0) + ?, MiPay = COALESCE(MiPay, 0) + ? WHERE %1")
-                  .arg(byGono(m_db)),
+    requireMember(m_db.execAffected(
+        QStringLiteral(
+            "UPDATE GoMast SET StartDate = ?, EndDate = ?, StartTime = ?, EndTime = ?, Status = ?, "
+            "OutPay = COALESCE(OutPay, 0) + ?, MiPay = COALESCE(MiPay, 0) + ? WHERE %1")
+            .arg(byGono(m_db)),
         { p.startDate, p.endDate, p.startTime, p.endTime, periodStatus(p, now), r.outPay - openingOut,
-            r.miPay - openingMi, r.gono });
+            r.miPay - openingMi, r.gono }));
     tx.commit();
     return no;
 }
@@ -234,7 +264,13 @@ qint64 RegistrationService::save(const Registration& input)
 void RegistrationService::remove(qint64 no)
 {
     const QString now = today(m_clock);
+    RunUnitOfWork(m_db, [&] { removeOnce(no, now); });
+}
+
+void RegistrationService::removeOnce(qint64 no, const QString& now)
+{
     Transaction tx(m_db);
+    lockMember(m_db, gonoOf(m_db, QStringLiteral("Registry"), no));
     m_db.lockRows(QStringLiteral("Registry"), QStringLiteral("No = ?"), { no });
     QSqlQuery row
         = m_db.exec(QStringLiteral("SELECT Gono, Outpay, MiPay FROM Registry WHERE No = ?"), { no });
@@ -243,11 +279,11 @@ void RegistrationService::remove(qint64 no)
     const QString gono = row.value(0).toString();
     const qint64 out = won(row.value(1));
     const qint64 mi = won(row.value(2));
-    m_db.exec(
+    requireMember(m_db.execAffected(
         QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, MiPay = COALESCE(MiPay, 0) - ? "
                        "WHERE %1")
             .arg(byGono(m_db)),
-        { out, mi, gono });
+        { out, mi, gono }));
     m_db.exec(QStringLiteral("DELETE FROM Registry WHERE No = ?"), { no });
 
     const MemberSummary member = ReadMemberSummary(m_db, gono);
@@ -319,8 +355,16 @@ qint64 CouponService::save(const CouponSale& input)
     const QVariantList fields { c.gdate, c.gdate.left(7), WeekdayName(saleDay), gtime, c.sangPumName,
         c.outPay, c.cnt, c.expireDate, c.payGubun };
 
+    return RunUnitOfWork(m_db, [&] { return saveOnce(c, fields); });
+}
+
+qint64 CouponService::saveOnce(CouponSale c, const QVariantList& fields)
+{
     Transaction tx(m_db);
     qint64 no = c.no;
+    // The expiry decides how the uses move: the member's row stays as read
+    // until the end.
+    lockMember(m_db, no == 0 ? c.gono : gonoOf(m_db, QStringLiteral("Inout3"), no));
     if (no == 0) {
         QVariantList params { c.gono, c.name };
         params += fields;
@@ -331,13 +375,11 @@ qint64 CouponService::save(const CouponSale& input)
             params);
         no = insertedKey;
 
-        // The expiry decides how the uses move: it stays as read until the end.
-        m_db.lockRows(QStringLiteral("GoMast"), byGono(m_db), { c.gono });
         const QString oldExpiry = normalDate(ReadMemberSummary(m_db, c.gono).expireDate);
-        m_db.exec(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
-                                 "Outcount = COALESCE(Outcount, 0) + ? WHERE %1")
-                      .arg(byGono(m_db)),
-            { c.outPay, c.cnt, c.gono });
+        requireMember(m_db.execAffected(QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
+                                                       "Outcount = COALESCE(Outcount, 0) + ? WHERE %1")
+                                            .arg(byGono(m_db)),
+            { c.outPay, c.cnt, c.gono }));
         if (!c.expireDate.isEmpty() && !oldExpiry.isEmpty()) {
             if (oldExpiry < c.gdate) // the old coupons expired before this sale: their uses are gone
                 m_db.exec(QStringLiteral("UPDATE GoMast SET Jancount = ? WHERE %1").arg(byGono(m_db)),
@@ -376,12 +418,12 @@ qint64 CouponService::save(const CouponSale& input)
             = m_db.scalar(QStringLiteral("SELECT MAX(ExpireDate) FROM Inout3 WHERE %1").arg(byGono(m_db)),
                       { c.gono })
                   .toString();
-        m_db.exec(
+        requireMember(m_db.execAffected(
             QStringLiteral("UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) + ?, "
                            "Outcount = COALESCE(Outcount, 0) + ?, Jancount = COALESCE(Jancount, 0) + ?, "
                            "ExpireDate = ? WHERE %1")
                 .arg(byGono(m_db)),
-            { c.outPay - oldPay, c.cnt - oldCnt, c.cnt - oldCnt, normalDate(latest), c.gono });
+            { c.outPay - oldPay, c.cnt - oldCnt, c.cnt - oldCnt, normalDate(latest), c.gono }));
     }
     tx.commit();
     return no;
@@ -389,7 +431,13 @@ qint64 CouponService::save(const CouponSale& input)
 
 void CouponService::remove(qint64 no)
 {
+    RunUnitOfWork(m_db, [&] { removeOnce(no); });
+}
+
+void CouponService::removeOnce(qint64 no)
+{
     Transaction tx(m_db);
+    lockMember(m_db, gonoOf(m_db, QStringLiteral("Inout3"), no));
     m_db.lockRows(QStringLiteral("Inout3"), QStringLiteral("No = ?"), { no });
     QSqlQuery row = m_db.exec(QStringLiteral("SELECT Gono, OutPay, Cnt FROM Inout3 WHERE No = ?"), { no });
     if (!Database::next(row))
@@ -397,11 +445,12 @@ void CouponService::remove(qint64 no)
     const QString gono = row.value(0).toString();
     const qint64 pay = won(row.value(1));
     const qint64 cnt = won(row.value(2));
-    m_db.exec(QStringLiteral(
-                  "UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, Outcount = COALESCE(Outcount, 0) - ?, "
-                  "Jancount = COALESCE(Jancount, 0) - ? WHERE %1")
-                  .arg(byGono(m_db)),
-        { pay, cnt, cnt, gono });
+    requireMember(m_db.execAffected(
+        QStringLiteral(
+            "UPDATE GoMast SET OutPay = COALESCE(OutPay, 0) - ?, Outcount = COALESCE(Outcount, 0) - ?, "
+            "Jancount = COALESCE(Jancount, 0) - ? WHERE %1")
+            .arg(byGono(m_db)),
+        { pay, cnt, cnt, gono }));
     m_db.exec(QStringLiteral("DELETE FROM Inout3 WHERE No = ?"), { no });
     tx.commit();
 }

@@ -95,6 +95,8 @@ public:
     void remove(qint64 no);
 
 private:
+    qint64 saveOnce(Registration r, const QString& now, const QString& gmonth);
+    void removeOnce(qint64 no, const QString& now);
     Database& m_db;
     const Clock& m_clock;
 };
@@ -131,6 +133,8 @@ public:
     void remove(qint64 no);
 
 private:
+    qint64 saveOnce(CouponSale c, const QVariantList& fields);
+    void removeOnce(qint64 no);
     Database& m_db;
     const Clock& m_clock;
 };

@@ -1,5 +1,7 @@
 #include "reports/reportservice.h"
 
+#include <QRegularExpression>
+
 #include "data/displayformat.h"
 
 void TMyCollection::Add(const TMyCollectionItem& item)
@@ -41,23 +43,29 @@ QVariant ConditionValue(
     switch (ReportFieldType(statement, field)) {
     case FieldType::Number:
     case FieldType::Integer: {
-        QString digits;
-        for (const QChar ch : text)
-            if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-                digits += ch;
-        if (digits.isEmpty()) {
+        // Digits with thousands separators, an optional leading minus and an
+        // optional decimal point (points are kept to the ten-thousandth).
+        static const QRegularExpression form(QStringLiteral("^(-?)([0-9,]*)(?:\\.([0-9]*))?$"));
+        const QRegularExpressionMatch m = form.match(text.trimmed());
+        QString whole = m.hasMatch() ? m.captured(2) : QString();
+        whole.remove(QLatin1Char(','));
+        const QString fraction = m.hasMatch() ? m.captured(3) : QString();
+        if (!m.hasMatch() || (whole.isEmpty() && fraction.isEmpty())) {
             if (error)
                 *error = QStringLiteral("숫자 항목의 조건에는 숫자를 입력하세요.");
             return {};
         }
-        bool ok = false;
-        const qint64 value = digits.toLongLong(&ok);
-        if (!ok || digits.size() > 15) {
+        if (whole.size() > 15 || fraction.size() > 15) {
             if (error)
                 *error = QStringLiteral("숫자가 너무 큽니다.");
             return {};
         }
-        return value;
+        const bool negative = !m.captured(1).isEmpty();
+        const qint64 integral = whole.isEmpty() ? 0 : whole.toLongLong();
+        if (fraction.count(QLatin1Char('0')) == fraction.size())
+            return negative ? -integral : integral;
+        const double value = (QStringLiteral("0") + whole + QLatin1Char('.') + fraction).toDouble();
+        return negative ? -value : value;
     }
     default:
         return text.trimmed();

@@ -42,9 +42,10 @@ private:
 QString FilterLabelOf(const QString& from, const QString& to);
 
 // The typed value of a condition box for a column of the report: number
-// columns keep only the digits ("1,000" is 1000, "-5" is 5); a number box
-// without any digit is refused (error set, null returned); other columns
-// take the trimmed text.
+// columns take digits with thousands separators, a leading minus and a
+// decimal point ("1,000" is 1000, "-5" is -5, "0.5" is 0.5; a whole number
+// stays an integer); anything else is refused (error set, null returned);
+// other columns take the trimmed text.
 QVariant ConditionValue(
     const ReportStatement& statement, const QString& field, const QString& text, QString* error);
 

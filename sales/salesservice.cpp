@@ -150,69 +150,78 @@ QString SalesService::check(const PaymentDraft& p)
 
 qint64 SalesService::postSale(const SaleDraft& s)
 {
-    if (const QString m = check(s); !m.isEmpty())
-        throw InputError(m);
-    const QDate day = DateFromText(s.gdate);
-    const QString gdate = DateText(day);
-    const QString gtime = m_clock.now().time().toString(QStringLiteral("hh:mm"));
+    return RunUnitOfWork(m_db, [&]() -> qint64 {
+        if (const QString m = check(s); !m.isEmpty())
+            throw InputError(m);
+        const QDate day = DateFromText(s.gdate);
+        const QString gdate = DateText(day);
+        const QString gtime = m_clock.now().time().toString(QStringLiteral("hh:mm"));
 
-    Transaction tx(m_db);
-    const QString name = memberName(m_db, s.gono);
-    const qint64 points = SalePoints(s.inPay, s.payGubun, ReadPointRates(m_db));
-    const qint64 no = m_db.insertReturningKey(QStringLiteral("Inout"),
-        QStringLiteral("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, SangCode, "
-                       "SangPumName, Danga, su, OutPay, InPay, MiPay, Point, PayGubun) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        { QStringLiteral("매출"), gdate, gdate.left(7), WeekdayName(day), gtime, s.gono, name,
-            fit(QStringLiteral("SangCode"), s.sangCode), fit(QStringLiteral("SangPumName"), s.sangPumName),
-            s.danga, s.su, s.outPay, s.inPay, s.miPay(), PointsToStored(points), s.payGubun });
-    moveTotals(m_db, s.gono, s.outPay, s.miPay(), points);
-    tx.commit();
-    return no;
+        Transaction tx(m_db);
+        const QString name = memberName(m_db, s.gono);
+        const qint64 points = SalePoints(s.inPay, s.payGubun, ReadPointRates(m_db));
+        const qint64 no = m_db.insertReturningKey(QStringLiteral("Inout"),
+            QStringLiteral("INSERT INTO Inout (Gjong, GDate, GMonth, GWeek, GTime, Gono, Name, SangCode, "
+                           "SangPumName, Danga, su, OutPay, InPay, MiPay, Point, PayGubun) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            { QStringLiteral("매출"), gdate, gdate.left(7), WeekdayName(day), gtime, s.gono, name,
+                fit(QStringLiteral("SangCode"), s.sangCode),
+                fit(QStringLiteral("SangPumName"), s.sangPumName), s.danga, s.su, s.outPay, s.inPay,
+                s.miPay(), PointsToStored(points), s.payGubun });
+        moveTotals(m_db, s.gono, s.outPay, s.miPay(), points);
+        tx.commit();
+        return no;
+    });
 }
 
 qint64 SalesService::postPayment(const PaymentDraft& p)
 {
-    if (const QString m = check(p); !m.isEmpty())
-        throw InputError(m);
-    const QDate day = DateFromText(p.gdate);
-    const QString gtime = m_clock.now().time().toString(QStringLiteral("hh:mm"));
-    const qint64 points = p.payGubun == PayKind::Points ? -WonAsPoints(p.amount) : 0;
+    return RunUnitOfWork(m_db, [&]() -> qint64 {
+        if (const QString m = check(p); !m.isEmpty())
+            throw InputError(m);
+        const QDate day = DateFromText(p.gdate);
+        const QString gtime = m_clock.now().time().toString(QStringLiteral("hh:mm"));
+        const qint64 points = p.payGubun == PayKind::Points ? -WonAsPoints(p.amount) : 0;
 
-    Transaction tx(m_db);
-    const QString name = memberName(m_db, p.gono);
-    const qint64 no = m_db.insertReturningKey(QStringLiteral("Inout"),
-        QStringLiteral("INSERT INTO Inout (Gjong, GDate, GWeek, GTime, Gono, Name, SangCode, SangPumName, "
-                       "Danga, su, OutPay, InPay, MiPay, Point, PayGubun) "
-                       "VALUES (?, ?, ?, ?, ?, ?, '', ?, 0, 0, 0, ?, 0, ?, ?)"),
-        { QStringLiteral("입금"), DateText(day), WeekdayName(day), gtime, p.gono, name,
-            fit(QStringLiteral("SangPumName"), p.content), p.amount, PointsToStored(points), p.payGubun });
-    moveTotals(m_db, p.gono, 0, -p.amount, points, DateText(m_clock.today()));
-    tx.commit();
-    return no;
+        Transaction tx(m_db);
+        const QString name = memberName(m_db, p.gono);
+        const qint64 no = m_db.insertReturningKey(QStringLiteral("Inout"),
+            QStringLiteral(
+                "INSERT INTO Inout (Gjong, GDate, GWeek, GTime, Gono, Name, SangCode, SangPumName, "
+                "Danga, su, OutPay, InPay, MiPay, Point, PayGubun) "
+                "VALUES (?, ?, ?, ?, ?, ?, '', ?, 0, 0, 0, ?, 0, ?, ?)"),
+            { QStringLiteral("입금"), DateText(day), WeekdayName(day), gtime, p.gono, name,
+                fit(QStringLiteral("SangPumName"), p.content), p.amount, PointsToStored(points),
+                p.payGubun });
+        moveTotals(m_db, p.gono, 0, -p.amount, points, DateText(m_clock.today()));
+        tx.commit();
+        return no;
+    });
 }
 
 void SalesService::removeRow(qint64 inoutNo)
 {
-    Transaction tx(m_db);
-    QSqlQuery q
-        = m_db.exec(QStringLiteral("SELECT Gjong, Gono, OutPay, MiPay, InPay, Point FROM Inout WHERE No = ?"),
+    RunUnitOfWork(m_db, [&] {
+        Transaction tx(m_db);
+        QSqlQuery q = m_db.exec(
+            QStringLiteral("SELECT Gjong, Gono, OutPay, MiPay, InPay, Point FROM Inout WHERE No = ?"),
             { inoutNo });
-    if (!Database::next(q))
-        throw DbError(QStringLiteral("상품 판매 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
-    const QString kind = q.value(0).toString();
-    const QString gono = q.value(1).toString();
-    const qint64 outPay = whole(q.value(2));
-    const qint64 miPay = whole(q.value(3));
-    const qint64 inPay = whole(q.value(4));
-    const qint64 points = PointsFromStored(q.value(5).toDouble());
-    q.finish();
+        if (!Database::next(q))
+            throw DbError(QStringLiteral("상품 판매 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
+        const QString kind = q.value(0).toString();
+        const QString gono = q.value(1).toString();
+        const qint64 outPay = whole(q.value(2));
+        const qint64 miPay = whole(q.value(3));
+        const qint64 inPay = whole(q.value(4));
+        const qint64 points = PointsFromStored(q.value(5).toDouble());
+        q.finish();
 
-    if (kind == QStringLiteral("매출"))
-        moveTotals(m_db, gono, -outPay, -miPay, -points);
-    else if (kind == QStringLiteral("입금"))
-        moveTotals(m_db, gono, 0, inPay, -points);
-    if (m_db.execAffected(QStringLiteral("DELETE FROM Inout WHERE No = ?"), { inoutNo }) != 1)
-        throw DbError(QStringLiteral("상품 판매 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
-    tx.commit();
+        if (kind == QStringLiteral("매출"))
+            moveTotals(m_db, gono, -outPay, -miPay, -points);
+        else if (kind == QStringLiteral("입금"))
+            moveTotals(m_db, gono, 0, inPay, -points);
+        if (m_db.execAffected(QStringLiteral("DELETE FROM Inout WHERE No = ?"), { inoutNo }) != 1)
+            throw DbError(QStringLiteral("상품 판매 자료가 없습니다. 다른 곳에서 삭제되었을 수 있습니다."));
+        tx.commit();
+    });
 }

@@ -358,7 +358,8 @@ void TFrmSetup::btnApplyClick()
 
     SetupCheck check = CheckSetupForm(form, IniPath(), App::DataPath);
     if (check.backupFolderMissing) {
-        if (AskYesNo(check.message + QStringLiteral("\r\r만들까요?")) && MakeOwnerOnlyFolder(check.row.backupPath))
+        if (AskYesNo(check.message + QStringLiteral("\r\r만들까요?"))
+            && MakeOwnerOnlyFolder(check.row.backupPath))
             check = CheckSetupForm(form, IniPath(), App::DataPath);
         else
             check.message.clear();

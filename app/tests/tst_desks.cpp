@@ -25,7 +25,8 @@ const QDate kDay(2024, 6, 12);
 
 // Runs work(db, desk) for every desk at the same moment, each desk on its own
 // thread and connection; returns the errors the desks met.
-template <typename Work> QStringList onDesksAtOnce(const ConnectionSpec& where, int desks, Work work)
+template <typename Work, typename Prepare>
+QStringList onDesksAtOnce(const ConnectionSpec& where, int desks, Work work, Prepare prepare)
 {
     std::latch ready(desks);
     std::mutex lock;
@@ -36,8 +37,10 @@ template <typename Work> QStringList onDesksAtOnce(const ConnectionSpec& where, 
             try {
                 Database db(u"desk%1-"_s.arg(i) + QUuid::createUuid().toString(QUuid::WithoutBraces));
                 db.open(where);
+                // What the desk had open before (its data module): kept until the work is done.
+                const auto opened = prepare(db, i);
                 ready.arrive_and_wait();
-                work(db, i);
+                work(db, i, opened);
             } catch (const std::exception& e) {
                 std::lock_guard guard(lock);
                 errors << QString::fromUtf8(e.what());
@@ -47,6 +50,12 @@ template <typename Work> QStringList onDesksAtOnce(const ConnectionSpec& where, 
     for (auto& t : threads)
         t.join();
     return errors;
+}
+
+template <typename Work> QStringList onDesksAtOnce(const ConnectionSpec& where, int desks, Work work)
+{
+    return onDesksAtOnce(
+        where, desks, [&](Database& db, int desk, int) { work(db, desk); }, [](Database&, int) { return 0; });
 }
 
 // Where every desk connects: the fixture's data folder, or its schema on the test server.
@@ -67,6 +76,7 @@ private Q_SLOTS:
     void lockerRentals_data();
     void lockerRentals();
     void numberChangeWhileOpenElsewhere();
+    void numberChangeRacesCheckInAndSales();
 };
 
 void TestDesks::couponUses_data()
@@ -244,6 +254,88 @@ void TestDesks::numberChangeWhileOpenElsewhere()
     QCOMPARE(ChangeMemberNumber(deskA, u"100"_s, u"300"_s, QString()), GonoChange::UnknownOldNumber);
     QCOMPARE(f.get(u"200"_s, u"Name"_s).toString(), u"홍길동"_s);
     QCOMPARE(f.count(u"Visit"_s, u"200"_s), 1);
+}
+
+// One desk renumbers a member while a second checks the member in, a third
+// sells a coupon and a fourth registers a program under the old number: no
+// desk meets a deadlock or another raw engine error, every row written
+// belongs to a member that exists, and the member's totals are what its
+// rows say (a sale after the change is refused, not stored for nobody).
+void TestDesks::numberChangeRacesCheckInAndSales()
+{
+    DbFixture f;
+    f.db.exec(u"INSERT INTO Setup (PrinterUse, BirthChk) VALUES (1, 0)"_s);
+    const FixedClock clock(QDateTime(kDay, QTime(10, 0)));
+    const QString missing = u"회원 자료가 없습니다."_s;
+    for (int round = 0; round < 12; ++round) {
+        const QString oldNo = u"1%1"_s.arg(round, 2, 10, QLatin1Char('0'));
+        const QString newNo = u"2%1"_s.arg(round, 2, 10, QLatin1Char('0'));
+        f.member(oldNo, u"홍길동"_s, u"쿠폰회원"_s);
+        f.set(oldNo, u"Jancount"_s, 5);
+        auto work = [&](Database& db, int desk, const std::shared_ptr<TDm>& dm) {
+            switch (desk) {
+            case 0:
+                if (ChangeMemberNumber(*dm, oldNo, newNo, QString()) != GonoChange::Changed)
+                    throw DbError(u"number not changed"_s);
+                break;
+            case 1:
+                CheckInService(db, clock).checkInCouponMember(oldNo);
+                break;
+            case 2:
+                try {
+                    CouponSale sale;
+                    sale.gono = oldNo;
+                    sale.name = u"홍길동"_s;
+                    sale.gdate = u"2024-06-12"_s;
+                    sale.sangPumName = u"쿠폰10회"_s;
+                    sale.outPay = 50000;
+                    sale.cnt = 10;
+                    CouponService(db, clock).save(sale);
+                } catch (const DbError& e) {
+                    if (!e.message().startsWith(missing))
+                        throw;
+                }
+                break;
+            case 3:
+                try {
+                    Registration r;
+                    r.gono = oldNo;
+                    r.name = u"홍길동"_s;
+                    r.gdate = u"2024-06-12"_s;
+                    r.startDate = u"2024-06-12"_s;
+                    r.endDate = u"2024-07-11"_s;
+                    r.outPay = 300000;
+                    RegistrationService(db, clock).save(r);
+                } catch (const DbError& e) {
+                    if (!e.message().startsWith(missing))
+                        throw;
+                }
+                break;
+            }
+        };
+        // The renumbering desk has its data module open on the member.
+        auto prepare = [](Database& db, int desk) { return desk == 0 ? std::make_shared<TDm>(db) : nullptr; };
+        const QStringList errors = onDesksAtOnce(dataDir(f), 4, work, prepare);
+        QVERIFY2(errors.isEmpty(), qPrintable(u"round %1: "_s.arg(round) + errors.join(u'\n')));
+        for (const char* table : { "Inout3", "Registry", "Visit" }) {
+            const qint64 orphans
+                = f.db.scalar(u"SELECT COUNT(*) FROM %1 T WHERE NOT EXISTS "
+                              "(SELECT 1 FROM GoMast G WHERE G.Gono = T.Gono)"_s.arg(QLatin1String(table)))
+                      .toLongLong();
+            QVERIFY2(orphans == 0,
+                qPrintable(u"round %1: %2 rows of %3 for no member"_s.arg(round).arg(orphans).arg(
+                    QLatin1String(table))));
+        }
+        QCOMPARE(f.get(newNo, u"OutPay"_s).toLongLong(),
+            f.db.scalar(u"SELECT COALESCE(SUM(OutPay), 0) FROM Inout3 WHERE Gono = ?"_s, { newNo })
+                    .toLongLong()
+                + f.db.scalar(u"SELECT COALESCE(SUM(Outpay), 0) FROM Registry WHERE Gono = ?"_s, { newNo })
+                      .toLongLong());
+        QCOMPARE(f.get(newNo, u"Outcount"_s).toLongLong(),
+            f.db.scalar(u"SELECT COALESCE(SUM(Cnt), 0) FROM Inout3 WHERE Gono = ?"_s, { newNo })
+                .toLongLong());
+        QCOMPARE(f.get(newNo, u"Incount"_s).toLongLong(), f.count(u"Visit"_s, newNo));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDesks)

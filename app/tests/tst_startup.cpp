@@ -19,13 +19,13 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QProgressBar>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -733,7 +733,8 @@ void TestStartup::quitAfterRebuildAndOutsideReader()
     QVERIFY2(!steps->autoBackupStatus.contains(u"못했습니다"_s), qPrintable(steps->autoBackupStatus));
 
     QProcess reader;
-    reader.start(sqlite3, { Database::fileIn(dataDir), u"SELECT Name FROM GoMast WHERE Gono = '00000042';"_s });
+    reader.start(
+        sqlite3, { Database::fileIn(dataDir), u"SELECT Name FROM GoMast WHERE Gono = '00000042';"_s });
     QVERIFY(reader.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(), u"새회원"_s);
     const QStringList archives = QDir(path(u"Backup"_s)).entryList({ u"*.zip"_s }, QDir::Files);

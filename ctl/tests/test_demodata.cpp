@@ -624,7 +624,8 @@ void DemoDataTest::birthdaysOnDamagedDatabase()
         = ctl.run({ QStringLiteral("birthdays"), QStringLiteral("--date"), QStringLiteral("2030-01-02") });
     QVERIFY2(code != 0, qPrintable(ctl.out));
     QVERIFY2(!ctl.out.contains(QStringLiteral("members")), qPrintable(ctl.out));
-    QVERIFY2(!ctl.err.isEmpty(), "no error shown");
+    QVERIFY2(ctl.err.contains(QStringLiteral("데이터 파일이 손상되었습니다.")), qPrintable(ctl.err));
+    QVERIFY2(ctl.err.contains(QStringLiteral("백업에서 복원")), qPrintable(ctl.err));
 }
 
 QTEST_GUILESS_MAIN(DemoDataTest)

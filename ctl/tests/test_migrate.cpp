@@ -91,6 +91,7 @@ private Q_SLOTS:
     void target_data();
     void target();
     void throughServer();
+    void sourceWithTriggerIsRefused();
 
 private:
     QTemporaryDir m_home { testTempBase() + u"/migrate-XXXXXX"_s };
@@ -238,4 +239,30 @@ void TestMigrate::throughServer()
 }
 
 QTEST_GUILESS_MAIN(TestMigrate)
+
+// A data folder from elsewhere whose database carries a trigger: nothing is
+// copied, so the trigger never reaches a live database.
+void TestMigrate::sourceWithTriggerIsRefused()
+{
+    if (testOnServer())
+        QSKIP("a data folder as the source");
+    QTemporaryDir dir { testTempBase() + u"/migrate-trigger-XXXXXX"_s };
+    const QString source = dir.filePath(u"From"_s);
+    const QString target = dir.filePath(u"To"_s);
+    QDir().mkpath(source);
+    {
+        Database db(connectionName());
+        db.open(source);
+        createSchema(db);
+        db.exec(u"INSERT INTO GoMast (Gono, Name) VALUES ('1', '홍길동')"_s);
+        db.exec(u"CREATE TRIGGER wipe AFTER INSERT ON Visit BEGIN DELETE FROM GoMast; END"_s);
+    }
+    const Run r = migrate(m_home.path(), { u"--from"_s, source, u"--to"_s, target });
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(u"trigger wipe"_s), qPrintable(r.err));
+    Database db(connectionName());
+    db.open(target);
+    QCOMPARE(db.tableNames().size(), 0);
+}
+
 #include "test_migrate.moc"

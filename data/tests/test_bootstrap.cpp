@@ -570,10 +570,22 @@ void BootstrapTest::fatalFolderErrors_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
+    // The message names the path and what is wrong with it.
     QTest::newRow("alias path through a file")
-        << QStringLiteral("file") << QStringLiteral("데이터 경로를 만들 수 없습니다.");
+        << QStringLiteral("file")
+        << QStringLiteral("데이터 경로를 만들 수 없습니다.\r%1/plain.txt/Data\r%1/plain.txt 은(는) 폴더가 "
+                          "아니라 파일입니다.");
+    QTest::newRow("alias path is a file")
+        << QStringLiteral("is file")
+        << QStringLiteral("데이터 경로를 만들 수 없습니다.\r%1/plain.txt\r같은 이름의 파일이 있습니다. "
+                          "Aliases.ini의 PATH를 폴더로 고치세요.");
     QTest::newRow("alias path under a read-only folder")
-        << QStringLiteral("readonly") << QStringLiteral("데이터 경로를 만들 수 없습니다.");
+        << QStringLiteral("readonly")
+        << QStringLiteral("데이터 경로를 만들 수 없습니다.\r%1/ro/Data\r%1/ro 폴더에 쓸 권한이 없습니다.");
+    QTest::newRow("alias path a read-only folder")
+        << QStringLiteral("readonly folder")
+        << QStringLiteral("데이터 경로에 자료를 만들 수 없습니다.\r%1/ro\r이 폴더에 쓸 권한이 없습니다. "
+                          "Aliases.ini의 PATH를 확인하세요.");
     QTest::newRow("alias registry not writable")
         << QStringLiteral("registry") << QStringLiteral("데이터 경로를 설정할 수 없습니다.");
 }
@@ -585,20 +597,23 @@ void BootstrapTest::fatalFolderErrors()
     QFETCH(QString, setup);
     QFETCH(QString, message);
     const QString root = m_dir->path();
-    if (setup == QLatin1String("file")) {
+    message = message.arg(root);
+    if (setup == QLatin1String("file") || setup == QLatin1String("is file")) {
         QFile f(root + QStringLiteral("/plain.txt"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("x");
         f.close();
-        IniFile::writeString(
-            AliasesPath(), MainAlias, QStringLiteral("PATH"), root + QStringLiteral("/plain.txt/Data"));
-    } else if (setup == QLatin1String("readonly")) {
+        IniFile::writeString(AliasesPath(), MainAlias, QStringLiteral("PATH"),
+            root
+                + (setup == QLatin1String("file") ? QStringLiteral("/plain.txt/Data")
+                                                  : QStringLiteral("/plain.txt")));
+    } else if (setup.startsWith(QLatin1String("readonly"))) {
         QVERIFY(QDir().mkpath(root + QStringLiteral("/ro")));
         QFile::setPermissions(root + QStringLiteral("/ro"), QFile::ReadOwner | QFile::ExeOwner);
         if (QDir().mkpath(root + QStringLiteral("/ro/probe")))
             QSKIP("folder permissions are not enforced for this user");
-        IniFile::writeString(
-            AliasesPath(), MainAlias, QStringLiteral("PATH"), root + QStringLiteral("/ro/Data"));
+        IniFile::writeString(AliasesPath(), MainAlias, QStringLiteral("PATH"),
+            root + (setup == QLatin1String("readonly") ? QStringLiteral("/ro/Data") : QStringLiteral("/ro")));
     } else {
         QVERIFY(QDir().mkpath(AliasesPath())); // a folder where the registry file belongs
     }

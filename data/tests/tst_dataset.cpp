@@ -1081,7 +1081,8 @@ void TestDataset::secondConnectionKeepsCommitsInFile()
         p.start(sqlite3, { Database::fileIn(dir.path()), QStringLiteral("SELECT count(*) FROM GoMast;") });
         if (!p.waitForFinished(30000))
             return QStringLiteral("timeout");
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError());
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed()
+            + QString::fromUtf8(p.readAllStandardError());
     };
     QCOMPARE(countInFile(), QStringLiteral("1"));
     QVERIFY(QFileInfo::exists(Database::fileIn(dir.path()) + QStringLiteral("-wal")));
@@ -1157,12 +1158,19 @@ void TestDataset::readErrorIsNotTheEnd()
 
     Dataset ds(t.db, QStringLiteral("GoMast"));
     int seen = 0;
-    QVERIFY_THROWS_EXCEPTION(DbError, {
+    QString message;
+    try {
         ds.open();
         for (ds.first(); !ds.eof(); ds.next())
             ++seen;
-    });
+    } catch (const DbError& e) {
+        message = e.message();
+    }
     QVERIFY(seen < 4000);
+    // The desk's words first, the engine's after, and what to do.
+    QVERIFY2(message.startsWith(QStringLiteral("데이터 파일이 손상되었습니다.")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("malformed")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("백업에서 복원")), qPrintable(message));
 }
 
 // A second desk: its own connection to the same data folder.

@@ -194,6 +194,16 @@ void TestEngines::serverAddresses_data()
                                  << false;
     QTest::newRow("other scheme") << u"mysql://desk@db/vigorant"_s << QString() << 0 << QString() << QString()
                                   << QString() << false;
+    QTest::newRow("keyword after the sslmode") << u"postgres://desk@db/vigorant?sslmode=disable%20password=secret"_s
+                                               << QString() << 0 << QString() << QString() << QString() << false;
+    QTest::newRow("unknown sslmode") << u"postgres://desk@db/vigorant?sslmode=sometimes"_s << QString() << 0
+                                     << QString() << QString() << QString() << false;
+    QTest::newRow("quote in the host") << u"postgres:///vigorant?host=/tmp/x'%20password='y"_s << QString() << 0
+                                       << QString() << QString() << QString() << false;
+    QTest::newRow("keyword in the user") << u"postgres://desk@db/vigorant?user=a%20sslmode=disable"_s << QString()
+                                         << 0 << QString() << QString() << QString() << false;
+    QTest::newRow("verify-full") << u"postgres://desk@db/vigorant?sslmode=verify-full"_s << u"db"_s << 0
+                                 << u"vigorant"_s << u"desk"_s << u"verify-full"_s << true;
 }
 
 void TestEngines::serverAddresses()
@@ -205,7 +215,7 @@ void TestEngines::serverAddresses()
             ConnectionSpec::fromUrl(url);
             QFAIL("accepted");
         } catch (const DbError& e) {
-            if (url.contains(u"secret"_s) || url.contains(u"password"_s)) {
+            if (QByteArray(QTest::currentDataTag()).startsWith("password")) {
                 QVERIFY(e.message().contains(u"~/.pgpass"_s));
                 QVERIFY(!e.message().contains(u"secret"_s));
             }
@@ -228,6 +238,18 @@ void TestEngines::serverAddresses()
     f.write("[Brevanol]\nDRIVER=POSTGRES\nHOST=/run/postgresql\nDATABASE=club\nUSER=desk\nPASSWORD=x\n");
     f.close();
     QVERIFY_THROWS_EXCEPTION(DbError, ConnectionSpec::fromIni(ini, u"Brevanol"_s));
+    // Nor can a password ride in on another key.
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Brevanol]\nDRIVER=POSTGRES\nHOST=/run/postgresql\nDATABASE=club\nUSER=desk\n"
+            "SSLMODE=disable password=secret\n");
+    f.close();
+    QVERIFY_THROWS_EXCEPTION(DbError, ConnectionSpec::fromIni(ini, u"Brevanol"_s));
+    // A spec made in code is checked when it opens, before anything reaches the server.
+    ConnectionSpec injected = s;
+    injected.sslmode = u"disable password=secret"_s;
+    Database db(u"injected"_s);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.open(injected));
+    QVERIFY(!db.isOpen());
 }
 
 void TestEngines::foreignServerDatabaseIsRefused()

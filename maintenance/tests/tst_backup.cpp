@@ -146,8 +146,10 @@ private Q_SLOTS:
         QFile ini(other.filePath(QStringLiteral("club/Vigorant.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.close();
-        QCOMPARE(BackupFolder(other.filePath(QStringLiteral("club/Backup"))), QStringLiteral("/srv/club/Backup"));
-        QCOMPARE(BackupFolder(other.filePath(QStringLiteral("plain/Backup"))), other.filePath(QStringLiteral("plain/Backup")));
+        QCOMPARE(
+            BackupFolder(other.filePath(QStringLiteral("club/Backup"))), QStringLiteral("/srv/club/Backup"));
+        QCOMPARE(BackupFolder(other.filePath(QStringLiteral("plain/Backup"))),
+            other.filePath(QStringLiteral("plain/Backup")));
     }
 
     // Plain files of the data folder only: no log, shared-memory or journal

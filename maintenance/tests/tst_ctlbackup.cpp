@@ -136,9 +136,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected"); // relative to the copy; "!" + path: that path
         QTest::addColumn<QString>("storedAfter");
-        QTest::newRow("relative default") << "Backup" << "Backup" << "Backup";
-        QTest::newRow("absolute default of the original") << "A/Backup" << "Backup" << "Backup";
-        QTest::newRow("chosen folder") << "usb/Backup" << "!usb/Backup" << "usb/Backup";
+        QTest::newRow("relative default") << "Backup"
+                                          << "Backup"
+                                          << "Backup";
+        QTest::newRow("absolute default of the original") << "A/Backup"
+                                                          << "Backup"
+                                                          << "Backup";
+        QTest::newRow("chosen folder") << "usb/Backup"
+                                       << "!usb/Backup"
+                                       << "usb/Backup";
     }
 
     void copiedProgramFolderBacksUpIntoItsOwn()
@@ -169,7 +175,7 @@ private Q_SLOTS:
         const CtlRun r = ctl({ QStringLiteral("--home"), copy, QStringLiteral("backup") });
         QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
         const QString target = expected.startsWith(QLatin1Char('!')) ? resolve(expected.mid(1))
-                                                                      : QDir(copy).filePath(expected);
+                                                                     : QDir(copy).filePath(expected);
         QCOMPARE(QDir(target).entryList({ QStringLiteral("*.zip") }, QDir::Files).size(), 1);
         QCOMPARE(QDir(QDir(original).filePath(QStringLiteral("Backup")))
                      .entryList({ QStringLiteral("*.zip") }, QDir::Files)

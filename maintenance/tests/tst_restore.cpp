@@ -64,9 +64,10 @@ private Q_SLOTS:
     void refusal_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : { "truncated", "flipped byte", "unrelated zip", "foreign SQLite file",
-                 "missing table", "missing field", "../x", "/etc/x", "sub/x", "folder entry", "symlink",
-                 "-wal", "-shm", "oversized", "damaged page", "no archive" })
+        for (const char* kind :
+            { "truncated", "flipped byte", "unrelated zip", "foreign SQLite file", "missing table",
+                "missing field", "../x", "/etc/x", "sub/x", "folder entry", "symlink", "-wal", "-shm",
+                "oversized", "damaged page", "no archive", "trigger", "view", "other index", "other table" })
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -105,6 +106,20 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("missing field")) {
             make({ { QStringLiteral("vigorant.db"),
                 changedDatabase(db, pf.dir.path(), "ALTER TABLE Setup DROP COLUMN BackupPath") } });
+        } else if (kind == QLatin1String("trigger")) {
+            // A genuine database with one addition that empties the members at the next check-in.
+            make({ { QStringLiteral("vigorant.db"),
+                changedDatabase(db, pf.dir.path(),
+                    "CREATE TRIGGER wipe AFTER INSERT ON Visit BEGIN DELETE FROM GoMast; END") } });
+        } else if (kind == QLatin1String("view")) {
+            make({ { QStringLiteral("vigorant.db"),
+                changedDatabase(db, pf.dir.path(), "CREATE VIEW members AS SELECT * FROM GoMast") } });
+        } else if (kind == QLatin1String("other index")) {
+            make({ { QStringLiteral("vigorant.db"),
+                changedDatabase(db, pf.dir.path(), "CREATE INDEX extra ON GoMast (Name)") } });
+        } else if (kind == QLatin1String("other table")) {
+            make({ { QStringLiteral("vigorant.db"),
+                changedDatabase(db, pf.dir.path(), "CREATE TABLE notes (body TEXT)") } });
         } else if (kind == QLatin1String("damaged page")) {
             QByteArray bad = db;
             // The header of page 2, the root of a table: no valid page type.

@@ -25,7 +25,8 @@ int main(int argc, char** argv)
             const RebuildResult indexes = RebuildAllIndexes(dataDir);
             const RebuildResult compacted = CompactAndCheck(dataDir);
             if (!indexes.ok || !compacted.ok) {
-                std::fprintf(stderr, "rebuild: %s%s\n", qPrintable(indexes.message), qPrintable(compacted.message));
+                std::fprintf(
+                    stderr, "rebuild: %s%s\n", qPrintable(indexes.message), qPrintable(compacted.message));
                 return 1;
             }
             std::printf("rebuilt\n");

@@ -307,6 +307,20 @@ void TestCustomer::layoutsSurviveReopening()
     // A stored width of 5 or less gives the default.
     WriteVisitGridWidth(3);
     QCOMPARE(ReadVisitGridWidth(), 300);
+
+    // A width past the window (a hand-edited or damaged setting) leaves the
+    // history its share, and what is stored again fits the window.
+    IniFile::writeString(IniPath(), u"VWidth"_s, u"0"_s, u"2147483647"_s);
+    int windowWidth = 0;
+    {
+        auto w = desk.window();
+        QTRY_VERIFY(w->spBottom->sizes().size() == 2 && w->pgHistory->width() >= 240);
+        QVERIFY(w->DBGridVisit->width() >= 120);
+        QVERIFY(w->DBGridVisit->width() < w->spBottom->width());
+        windowWidth = w->width();
+        w->reject();
+    }
+    QVERIFY2(ReadVisitGridWidth() < windowWidth, qPrintable(QString::number(ReadVisitGridWidth())));
 }
 
 void TestCustomer::deleteMemberFromWindow()

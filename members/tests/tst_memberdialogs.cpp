@@ -3,6 +3,7 @@
 #include "common/prompt.h"
 #include "data/datasetmodel.h"
 #include "data/dm.h"
+#include "data/schema.h"
 #include "members/memberservice.h"
 #include "members/uGoFind.h"
 #include "members/uGonoEdit.h"
@@ -10,6 +11,8 @@
 #include "widgets/dbgrid.h"
 #include "widgets/tests/testsupport.h"
 
+#include <QButtonGroup>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
@@ -216,6 +219,23 @@ void Tst_memberdialogs::findNothing()
     QVERIFY(dlg.isVisible());
     QCOMPARE(current(), u"0001"_s);
     QVERIFY(m_prompter->shown().isEmpty());
+
+    // A pasted text far past the name's size stops at the field's bytes:
+    // the search runs (finding nothing) instead of failing in the engine.
+    const int nameBytes = Schema::table(u"GoMast"_s)->field(u"Name"_s)->size;
+    dlg.edtFind->clear();
+    QApplication::clipboard()->setText(QString(100000, u'가'));
+    dlg.edtFind->paste();
+    QCOMPARE(dlg.edtFind->text(), QString(nameBytes / 2, u'가'));
+    QTest::keyClick(dlg.edtFind, Qt::Key_Return);
+    QCOMPARE(dlg.FindModel->rowCount(), 0);
+    QVERIFY(m_prompter->shown().isEmpty());
+    // The phone criterion takes its own field's size.
+    dlg.FindGroup->button(1)->click();
+    dlg.edtFind->clear();
+    QApplication::clipboard()->setText(QString(500, u'1'));
+    dlg.edtFind->paste();
+    QCOMPARE(dlg.edtFind->text().size(), Schema::table(u"GoMast"_s)->field(u"HandPhone"_s)->size);
 }
 
 void Tst_memberdialogs::findByNumber_data()

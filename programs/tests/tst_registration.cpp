@@ -21,6 +21,7 @@ private Q_SLOTS:
     void deleteFollowsTheMemberKind_data();
     void deleteFollowsTheMemberKind();
     void failedSaveChangesNothing();
+    void missingMemberStoresNothing();
     void couponSale_data();
     void couponSale();
     void couponEditAndDelete();
@@ -258,6 +259,35 @@ void TestRegistration::failedSaveChangesNothing()
     CouponSale sale { 0, u"1"_s, u"홍길동"_s, u"2024-04-15"_s, u"10회권"_s, 100000, 10, u""_s, u"현금"_s };
     QVERIFY_THROWS_EXCEPTION(DbError, c.save(sale));
     QCOMPARE(g.count(u"Inout3"_s, u"1"_s), 0);
+}
+
+// A registration or a coupon sale for a member number that no member has (a
+// member deleted or renumbered at another desk) is refused; no row is left
+// that no member's totals count.
+void TestRegistration::missingMemberStoresNothing()
+{
+    DbFixture f;
+    const FixedClock clock(QDateTime(QDate(2024, 6, 12), QTime(10, 0)));
+    try {
+        RegistrationService(f.db, clock)
+            .save(reg(u"999"_s, u"2024-06-01"_s, u"2024-06-30"_s, 300000, 300000));
+        QFAIL("a registration for no member was stored");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().startsWith(u"회원 자료가 없습니다."_s), qPrintable(e.message()));
+    }
+    CouponSale sale;
+    sale.gono = u"999"_s;
+    sale.gdate = u"2024-06-12"_s;
+    sale.outPay = 50000;
+    sale.cnt = 10;
+    try {
+        CouponService(f.db, clock).save(sale);
+        QFAIL("a coupon sale for no member was stored");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().startsWith(u"회원 자료가 없습니다."_s), qPrintable(e.message()));
+    }
+    QCOMPARE(f.db.rowCount(u"Registry"_s), 0);
+    QCOMPARE(f.db.rowCount(u"Inout3"_s), 0);
 }
 
 void TestRegistration::couponSale_data()

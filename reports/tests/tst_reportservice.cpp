@@ -97,7 +97,25 @@ void TestReportService::numberConditions_data()
     QTest::newRow("5,000") << "Outpay"
                            << " 5,000 " << QVariant(qint64(5000)) << false;
     QTest::newRow("minus") << "MiPay"
-                           << "-5" << QVariant(qint64(5)) << false;
+                           << "-5" << QVariant(qint64(-5)) << false;
+    QTest::newRow("minus with separators") << "BonusJanPay"
+                                           << "-300,000" << QVariant(qint64(-300000)) << false;
+    QTest::newRow("decimal point") << "BonusJanPay"
+                                   << "12.5" << QVariant(12.5) << false;
+    QTest::newRow("negative fraction") << "BonusJanPay"
+                                       << "-.25" << QVariant(-0.25) << false;
+    QTest::newRow("whole number with point") << "MiPay"
+                                             << "100." << QVariant(qint64(100)) << false;
+    QTest::newRow("minus inside") << "MiPay"
+                                  << "5-3" << QVariant() << true;
+    QTest::newRow("two points") << "MiPay"
+                                << "1.2.3" << QVariant() << true;
+    QTest::newRow("letters beside digits") << "MiPay"
+                                           << "12abc" << QVariant() << true;
+    QTest::newRow("minus alone") << "MiPay"
+                                 << "-" << QVariant() << true;
+    QTest::newRow("point alone") << "MiPay"
+                                 << "." << QVariant() << true;
     QTest::newRow("no digit") << "MiPay"
                               << "abc" << QVariant() << true;
     QTest::newRow("empty") << "MiPay"
@@ -133,6 +151,13 @@ void TestReportService::numberConditions()
             ConditionValue(*FindReportStatement(101), field, QStringLiteral("5,000"), nullptr) });
         OpenReport(p.db, q, r);
         QCOMPARE(column(q, QStringLiteral("Gono")), QStringList { QStringLiteral("00002") });
+        // Amounts below zero (overpaid balances) are found by a range with a minus.
+        member(p.db, QStringLiteral("00004"), QStringLiteral("라"), { { QStringLiteral("MiPay"), -50 } });
+        r.conditions = { { QStringLiteral("MiPay"),
+            ConditionValue(*FindReportStatement(101), field, QStringLiteral("-100"), nullptr),
+            ConditionValue(*FindReportStatement(101), field, QStringLiteral("100"), nullptr) } };
+        OpenReport(p.db, q, r);
+        QCOMPARE(column(q, QStringLiteral("Gono")), QStringList { QStringLiteral("00004") });
     }
 }
 
