@@ -541,3 +541,8 @@ QStringList SchemaListing(const Database& db)
     }
     return out;
 }
+
+void WriteDefaultSetupRow(Database& db)
+{
+    writeDefaultSetupRow(db);
+}
