@@ -454,11 +454,15 @@ void ParadoxImport::Stage::table(
     const bool setup = def.name == QLatin1String("Setup");
     std::vector<QVariantList> held; // UserList: decoded after the whole table is read
     QVariantList values;
+    qint64 expected = 0;
     if (o.progress)
-        o.progress(index, total, def.name, 0);
+        o.progress(index, total, def.name, 0, 0);
 
     auto onHeader = [&](const paradox::Header& h) {
         headerAutoInc = h.autoInc;
+        expected = h.numRecords;
+        if (o.progress)
+            o.progress(index, total, def.name, 0, expected);
         QSet<int> used;
         for (const FieldDef& f : def.fields) {
             int at = h.fieldIndex(f.name.toStdString());
@@ -496,8 +500,8 @@ void ParadoxImport::Stage::table(
 
     auto onRecord = [&](const paradox::Record& rec) {
         ++r.read;
-        if (o.progress && r.read % 20000 == 0)
-            o.progress(index, total, def.name, r.read);
+        if (o.progress && r.read % 10000 == 0)
+            o.progress(index, total, def.name, r.read, expected);
         if (!insert)
             return true;
         values.clear();
@@ -592,7 +596,7 @@ void ParadoxImport::Stage::table(
         }
     }
     if (o.progress)
-        o.progress(index + 1, total, def.name, r.read);
+        o.progress(index + 1, total, def.name, r.read, expected);
 }
 
 bool ParadoxImport::stage()

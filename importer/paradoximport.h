@@ -47,8 +47,9 @@ struct ImportOptions {
     std::function<QString()> masterPassword;
     // A table whose reader gives nothing for this long is given up.
     int idleSeconds = 30;
-    // Progress of step 1: table `done` of `total` is `table`, `rows` read so far.
-    std::function<void(int done, int total, const QString& table, qint64 rows)> progress;
+    // Progress of step 1: table `done` of `total` is `table`, `rows` read so
+    // far of the `expected` its header counts (0 before the header is read).
+    std::function<void(int done, int total, const QString& table, qint64 rows, qint64 expected)> progress;
 };
 
 struct TableReport {
