@@ -5,7 +5,7 @@
 
 #include "common/textutil.h"
 #include "data/tests/testdb.h"
-#include "importer/tests/paradoxfolder.h"
+#include "importer/paradoxfolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "data/tests/testdb.h"
 #include "importer/oldpassword.h"
 #include "importer/paradoximport.h"
-#include "importer/tests/paradoxfolder.h"
+#include "importer/paradoxfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "data/bootstrap.h"
 #include "data/dm.h"
 #include "data/tests/testdb.h"
-#include "importer/tests/paradoxfolder.h"
+#include "importer/paradoxfolder.h"
 #include "importer/uImportParadox.h"
 #include "maintenance/backup.h"
 

@@ -1,4 +1,4 @@
-#include "importer/tests/paradoxfolder.h"
+#include "importer/paradoxfolder.h"
 
 #include "common/textutil.h"
 
