@@ -12,8 +12,14 @@
 #include "ctl/demogen.h"
 #include "data/database.h"
 #include "data/schema.h"
+#include "common/textutil.h"
+#include "importer/oldpassword.h"
 #include "importer/paradoxfolder.h"
 #include "importer/paradoximport.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +30,40 @@
 #include <QTemporaryDir>
 
 namespace {
+
+// The old encoder's constants of the bench's folder (give them with --password-key).
+const OldPasswordKey BenchKey { 0x3A5C, 0xCE6D, 0x58BF };
+
+// Users of the old program with their old passwords, and photos of the
+// first 100 members: what a newcomer signs in with and looks for.
+void addUsersAndPhotos(Database& db, const QString& cache)
+{
+    db.exec(QStringLiteral("DELETE FROM UserList"));
+    const QList<QStringList> users = { { QStringLiteral("마스터"), QStringLiteral("1111"), QStringLiteral("제한없음") },
+        { QStringLiteral("데스크"), QStringLiteral("desk2026"), QStringLiteral("기능제한") } };
+    for (const QStringList& u : users)
+        db.exec(QStringLiteral("INSERT INTO UserList (dName, Passwd, Level) VALUES (?, ?, ?)"),
+            { u[0], EncodeOldPassword(ToCp949(u[1]), BenchKey), u[2] });
+    const QString images = QDir(cache).filePath(QStringLiteral("Images"));
+    QDir().mkpath(images);
+    QImage picture(48, 64, QImage::Format_RGB32);
+    picture.fill(QColor(90, 120, 160));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    QSqlQuery q = db.exec(QStringLiteral("SELECT No, Gono FROM GoMast WHERE No <= 100"));
+    QList<QPair<qint64, QString>> members;
+    while (Database::next(q))
+        members << qMakePair(q.value(0).toLongLong(), q.value(1).toString());
+    for (const auto& [no, gono] : members) {
+        const QString name = gono + QStringLiteral(".jpg");
+        QFile f(QDir(images).filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(jpeg);
+        db.exec(QStringLiteral("UPDATE GoMast SET imgpath = ? WHERE No = ?"), { name, no });
+    }
+}
 
 QString csvField(const QVariant& v)
 {
@@ -96,12 +136,14 @@ int main(int argc, char** argv)
             QTemporaryDir program;
             SetProgramDir(program.path());
             Database db(QStringLiteral("bench-demo"));
+            QDir().mkpath(program.filePath(QStringLiteral("Data")));
             db.open(ConnectionSpec::sqlite(program.filePath(QStringLiteral("Data"))));
             for (const TableDef& t : Schema::tables())
                 db.createTable(t);
             QElapsedTimer t;
             t.start();
             GenerateDemoData(db, o);
+            addUsersAndPhotos(db, cache);
             out() << "demo data generated in " << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
             t.restart();
             QDir().mkpath(source);
@@ -117,6 +159,7 @@ int main(int argc, char** argv)
         QDir().mkpath(data);
         ImportOptions io;
         io.source = source;
+        io.passwordKey = BenchKey;
         QElapsedTimer t;
         t.start();
         ParadoxImport job(ConnectionSpec::sqlite(data), data, io);

@@ -404,13 +404,18 @@ void ParadoxImport::Stage::userList(std::vector<QVariantList>& rows, const QStri
             continue;
         }
         row[passAt] = NoPassword;
-        if (master && o.masterPassword) {
-            const QString typed = o.masterPassword();
+        if (master) {
+            // Someone must be able to sign in: the password typed at the
+            // import, else the first start's initial password.
+            const QString typed = o.masterPassword ? o.masterPassword() : QString();
             if (!typed.isEmpty()) {
                 row[passAt] = EncodePassword(typed);
                 r.notes[QStringLiteral("마스터 비밀번호를 가져오면서 새로 정함")]++;
-                continue;
+            } else {
+                row[passAt] = EncodePassword(ReadMasterInitialPassword());
+                r.notes[QStringLiteral("마스터 비밀번호를 초기 비밀번호(설정 MasterInitialPassword)로 정함")]++;
             }
+            continue;
         }
         r.notes[key ? QStringLiteral("비밀번호를 풀 수 없는 사용자 (비밀번호 없이 옮김, 다시 정해야 함): %1")
                           .arg(row[nameAt].toString())

@@ -32,6 +32,8 @@ QVariant sample(const TableDef& t, const FieldDef& f, int row)
     case FieldType::Alpha: {
         if (row == 2 && f.size >= 4 && &f != &t.fields.front())
             return QVariant(); // empty
+        if (row == 0 && f.size == 20 && f.name == QLatin1String("Name"))
+            return QStringLiteral("가나다라마바사아자차"); // ten syllables fill an A20
         const QString text = QStringLiteral("%1똠뷁가%2%3").arg(row).arg(f.name, t.name);
         return Cp949Truncate(text, f.size);
     }
