@@ -174,37 +174,55 @@ int main(int argc, char** argv)
         for (const QString& line : job.report().lines().mid(2, 28))
             out() << line << Qt::endl;
 
-        // The reference: sqlite3's .import of the same rows into the same tables.
-        QTemporaryDir ref;
-        {
-            Database db(QStringLiteral("bench-ref"));
-            db.open(ConnectionSpec::sqlite(ref.path()));
-            for (const TableDef& td : Schema::tables()) {
-                db.createTable(td);
-                for (const IndexDef& idx : td.indexes)
-                    db.createIndex(td, idx);
+        // The reference: sqlite3's .import of the same rows into the same
+        // tables, (a) with the indexes in place, (b) into bare tables with the
+        // indexes built afterwards, as the import does.
+        auto reference = [&](bool indexesFirst) {
+            QTemporaryDir ref;
+            {
+                Database db(QStringLiteral("bench-ref"));
+                db.open(ConnectionSpec::sqlite(ref.path()));
+                for (const TableDef& td : Schema::tables()) {
+                    db.createTable(td);
+                    if (indexesFirst)
+                        for (const IndexDef& idx : td.indexes)
+                            db.createIndex(td, idx);
+                }
             }
-        }
-        QString script;
-        for (const TableDef& td : Schema::tables()) {
-            const QString file = QDir(csv).filePath(td.name + QStringLiteral(".csv"));
-            if (QFile::exists(file))
-                script += QStringLiteral(".import --csv --skip 1 '%1' %2\n").arg(file, td.name);
-        }
-        QProcess sqlite;
-        t.restart();
-        sqlite.start(QStringLiteral("sqlite3"), { Database::fileIn(ref.path()) });
-        sqlite.write(script.toUtf8());
-        sqlite.closeWriteChannel();
-        sqlite.waitForFinished(-1);
-        const double tool = t.elapsed() / 1000.0;
+            QString script;
+            for (const TableDef& td : Schema::tables()) {
+                const QString file = QDir(csv).filePath(td.name + QStringLiteral(".csv"));
+                if (QFile::exists(file))
+                    script += QStringLiteral(".import --csv --skip 1 '%1' %2\n").arg(file, td.name);
+            }
+            QElapsedTimer timer;
+            timer.start();
+            QProcess sqlite;
+            sqlite.start(QStringLiteral("sqlite3"), { Database::fileIn(ref.path()) });
+            sqlite.write(script.toUtf8());
+            sqlite.closeWriteChannel();
+            sqlite.waitForFinished(-1);
+            if (!indexesFirst) {
+                Database db(QStringLiteral("bench-ref-index"));
+                db.open(ConnectionSpec::sqlite(ref.path()));
+                for (const TableDef& td : Schema::tables())
+                    for (const IndexDef& idx : td.indexes)
+                        db.createIndex(td, idx);
+            }
+            return timer.elapsed() / 1000.0;
+        };
+        const double tool = reference(true);
+        const double toolThenIndexes = reference(false);
 
         out() << "rows imported: " << rows << Qt::endl;
         out() << "import-paradox: " << QString::number(ours, 'f', 1) << " s, "
               << QString::number(rows / ours, 'f', 0) << " rows/s" << Qt::endl;
         out() << "sqlite3 .import of the same rows from CSV: " << QString::number(tool, 'f', 1) << " s, "
               << QString::number(rows / tool, 'f', 0) << " rows/s" << Qt::endl;
-        out() << "ratio ours / sqlite3: " << QString::number(ours / tool, 'f', 2) << Qt::endl;
+        out() << "sqlite3 .import into bare tables, then the indexes: " << QString::number(toolThenIndexes, 'f', 1)
+              << " s, " << QString::number(rows / toolThenIndexes, 'f', 0) << " rows/s" << Qt::endl;
+        out() << "ratio ours / sqlite3: " << QString::number(ours / tool, 'f', 2) << " (indexes in place), "
+              << QString::number(ours / toolThenIndexes, 'f', 2) << " (indexes after)" << Qt::endl;
     } catch (const DbError& e) {
         out() << "error: " << e.message() << Qt::endl;
         return 1;

@@ -51,6 +51,11 @@ Cell ParadoxCell(const FieldDef& f, const QVariant& value)
         const QString text = value.toString();
         if (text.isEmpty())
             return Cell {};
+        bool ascii = true;
+        for (const QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii && (f.type == FieldType::Memo || text.size() <= f.size))
+            return text.toLatin1().toStdString();
         return ToCp949(f.type == FieldType::Alpha ? Cp949Truncate(text, f.size) : text).toStdString();
     }
     case FieldType::Number:
