@@ -179,10 +179,12 @@ int cmdImportParadox(const QStringList& args)
     o.masterPassword = [] {
         return readSecret(QStringLiteral("마스터의 이전 비밀번호를 옮길 수 없습니다. 새 비밀번호 (빈 줄: 정하지 않음)"));
     };
-    o.progress = [&err](int done, int total, const QString& table, qint64 rows, qint64) {
-        err << QStringLiteral("[%1/%2] %3 %4\r").arg(done).arg(total).arg(table, -12).arg(rows);
-        err.flush();
-    };
+    // Progress on a terminal only: a log file gets the report alone.
+    if (::isatty(STDERR_FILENO))
+        o.progress = [&err](int done, int total, const QString& table, qint64 rows, qint64) {
+            err << QStringLiteral("[%1/%2] %3 %4\r").arg(done).arg(total).arg(table, -12).arg(rows);
+            err.flush();
+        };
 
     ParadoxImport job(target, dataDir, o);
     auto refuse = [&] {

@@ -136,13 +136,6 @@ bool photoName(const QString& name)
     return re.match(name).hasMatch();
 }
 
-const char* typeName(paradox::FieldType t)
-{
-    static thread_local std::string s;
-    s = paradox::typeLetter(t);
-    return s.c_str();
-}
-
 } // namespace
 
 qint64 TableReport::refusedRows() const
@@ -492,7 +485,7 @@ void ParadoxImport::Stage::table(
                 r.notes[tableFileNote(QStringLiteral("알 수 없는 필드 (가져오지 않음)"),
                     QStringLiteral("%1 (%2%3)")
                         .arg(FromCp949(QByteArray::fromStdString(h.fields[size_t(i)].name)),
-                            QString::fromLatin1(typeName(h.fields[size_t(i)].type)),
+                            QString::fromStdString(paradox::typeLetter(h.fields[size_t(i)].type)),
                             h.fields[size_t(i)].type == paradox::FieldType::Alpha
                                 ? QString::number(h.fields[size_t(i)].size)
                                 : QString()))]++;
@@ -551,7 +544,7 @@ void ParadoxImport::Stage::table(
                     }
                 }
                 if (setup && name == QLatin1String("BackupPath") && windowsPath(values[i].toString())) {
-                    values[i] = QDir::cleanPath(ProgramDir() + QStringLiteral("/Backup"));
+                    values[i] = DefaultBackupSetting();
                     job.m_report.notes[QStringLiteral("Setup.BackupPath의 Windows 경로를 기본 폴더로 바꿈: %1")
                                            .arg(values[i].toString())]++;
                 }

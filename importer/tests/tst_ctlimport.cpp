@@ -6,11 +6,9 @@
 #include "common/textutil.h"
 #include "data/tests/testdb.h"
 #include "importer/paradoxfolder.h"
+#include "maintenance/tests/archivetest.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
@@ -47,21 +45,6 @@ void writeOld(const QString& dir, int members, bool duplicate = false)
         { { int64_t(1), std::string("00001"), Cell {}, 1.0, std::string("2025-03-01") } });
 }
 
-QMap<QString, QByteArray> fingerprint(const QString& dir)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        out.insert(path,
-            QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex() + ' '
-                + QByteArray::number(QFileInfo(path).lastModified().toMSecsSinceEpoch()));
-    }
-    return out;
-}
-
 struct Ctl {
     QTemporaryDir home { testTempBase() + QStringLiteral("/ctlimport-XXXXXX") };
     QTemporaryDir old { testTempBase() + QStringLiteral("/ctlold-XXXXXX") };
@@ -96,28 +79,6 @@ struct Ctl {
         p.waitForFinished(300000);
         return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError()) };
-    }
-    // Starts the command paused at `step` and kills it there.
-    bool killAt(const QStringList& args, const QString& step, QString* log) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VIGORANT_PAUSE_AT"), step);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VIGORANTCTL_PATH), args);
-        QByteArray err;
-        const QByteArray wanted = "paused " + step.toUtf8();
-        QElapsedTimer timer;
-        timer.start();
-        while (!err.contains(wanted) && timer.elapsed() < 120000 && p.state() != QProcess::NotRunning) {
-            p.waitForReadyRead(200);
-            err += p.readAllStandardError();
-        }
-        const bool reached = err.contains(wanted);
-        p.kill();
-        p.waitForFinished(30000);
-        *log = QString::fromUtf8(err);
-        return reached;
     }
     qint64 members() const
     {
@@ -194,7 +155,7 @@ void TestCtlImport::killedImportLeavesOldOrNew()
     writeOld(c.source(QStringLiteral("b")), 5);
     QCOMPARE(c.run(c.importArgs(c.source(QStringLiteral("a")))).code, 0);
     QString log;
-    QVERIFY2(c.killAt(c.importArgs(c.source(QStringLiteral("b")), { QStringLiteral("--replace") }), step, &log), qPrintable(log));
+    QVERIFY2(killAt(c.importArgs(c.source(QStringLiteral("b")), { QStringLiteral("--replace") }), step, &log), qPrintable(log));
     QCOMPARE(c.members(), qint64(3));
     // The next run starts afresh and finishes.
     const Result again = c.run(c.importArgs(c.source(QStringLiteral("b")), { QStringLiteral("--replace") }));
@@ -220,7 +181,7 @@ void TestCtlImport::readOnlySourceStaysAsItWas()
         QVERIFY(::chmod(QFile::encodeName(QDir(src).filePath(f)).constData(), 0444) == 0);
     QVERIFY(::chmod(QFile::encodeName(src).constData(), 0555) == 0);
     QVERIFY(::chmod(QFile::encodeName(c.old.path()).constData(), 0755) == 0);
-    const QMap<QString, QByteArray> before = fingerprint(c.old.path());
+    const std::map<QString, QByteArray> before = folderState(c.old.path());
     QVERIFY(before.size() >= 4);
 
     // As a normal user: root may write anything, so the command runs as
@@ -234,7 +195,7 @@ void TestCtlImport::readOnlySourceStaysAsItWas()
     const Result r = c.run(c.importArgs(src), {}, prefix);
     QVERIFY2(r.code == 0, qPrintable(r.err + r.out));
     QVERIFY(r.out.contains(QStringLiteral("사진\t복사\t1")));
-    QCOMPARE(fingerprint(c.old.path()), before);
+    QVERIFY(folderState(c.old.path()) == before);
     QCOMPARE(c.members(), qint64(3));
     if (!prefix.isEmpty())
         QCOMPARE(QFileInfo(c.home.filePath(QStringLiteral("Data/vigorant.db"))).ownerId(), 65534u);

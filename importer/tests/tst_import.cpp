@@ -184,6 +184,7 @@ private slots:
     void passwords();
     void keyRecoveredFromAKnownPassword();
     void photos();
+    void windowsBackupPathBecomesTheDefault();
 };
 
 void TestImport::everyTableAndTypeComesOver()
@@ -518,6 +519,20 @@ void TestImport::photos()
     QVERIFY(m[2][1].isNull());
     QVERIFY(hasNote(tableReport(report, QStringLiteral("GoMast"))->notes, QStringLiteral("imgpath")));
     QVERIFY(report.incomplete());
+}
+
+void TestImport::windowsBackupPathBecomesTheDefault()
+{
+    Fixture fx;
+    const TableDef* t = Schema::table(QStringLiteral("Setup"));
+    auto rows = sampleRows(*t, 1);
+    rows[0].back() = std::string("C:\\Vigorant\\Backup");
+    WriteParadoxTable(fx.source, t->fileName, ParadoxFields(*t), rows);
+    ImportReport report;
+    QVERIFY(fx.run({}, report));
+    QCOMPARE(rowsOf(fx.target.db, QStringLiteral("Setup"), { QStringLiteral("No"), QStringLiteral("BackupPath") })[0][1].toString(),
+        DefaultBackupSetting());
+    QVERIFY(hasNote(report.notes, QStringLiteral("BackupPath")));
 }
 
 QTEST_GUILESS_MAIN(TestImport)
