@@ -339,8 +339,8 @@ void TestImport::damagedTables()
         const QByteArray name = ToCp949(sample(*t, *t->field(QStringLiteral("Name")), 0).toString());
         const int at = b.indexOf(name);
         QVERIFY(at > 0);
-        b[at + 3] = char(0xB0);
-        b[at + 4] = 0;
+        b[at + 2] = char(0xB0); // a lead byte with no trail byte after it
+        b[at + 3] = 0;
     } else if (damage == QLatin1String("crash") || damage == QLatin1String("hang")) {
         qputenv("VIGORANT_IMPORT_FAULT", (table + QLatin1Char(':') + damage).toLatin1());
     }
@@ -374,7 +374,7 @@ void TestImport::damagedTables()
     if (damage == QLatin1String("midchar")) {
         const auto names = rowsOf(fx.target.db, QStringLiteral("GoMast"), { QStringLiteral("No"), QStringLiteral("Name") });
         const QString whole = sample(*t, *t->field(QStringLiteral("Name")), 0).toString();
-        QCOMPARE(names[0][1].toString(), FromCp949(ToCp949(whole).left(3)));
+        QCOMPARE(names[0][1].toString(), FromCp949(ToCp949(whole).left(2)));
     }
     // The other tables came over whole.
     QCOMPARE(tableReport(report, QStringLiteral("Inout"))->imported, qint64(3));
