@@ -5,6 +5,7 @@
 #include "attendance/checkindispatch.h"
 #include "common/appstate.h"
 #include "data/dm.h"
+#include "importer/uImportParadox.h"
 #include "lockers/lockercommands.h"
 #include "maintenance/commands.h"
 #include "members/uBirthDayCalcu.h"
@@ -78,5 +79,6 @@ void RegisterSubsystemCommands()
     SetReportOpener(ReportCommand(&MenuReportRequest));
     RegisterMenuCommand(QStringLiteral("menuAccount"), [](QWidget* owner) { OpenAccount(owner); });
     RegisterMaintenanceCommands(RegisterMenuCommand);
+    RegisterImportCommands(RegisterMenuCommand);
     RegisterSetupCommands(RegisterMenuCommand);
 }

@@ -296,6 +296,7 @@ void TFrmMain::buildMenu()
     later(data, QStringLiteral("자료 백업"), QStringLiteral("menuBackup"), 2);
     later(data, QStringLiteral("자료 정리"), QStringLiteral("menuDataRebuild"), 2);
     later(data, QStringLiteral("자료 복구"), QStringLiteral("menuRestore"), 1);
+    later(data, QStringLiteral("Paradox 자료 가져오기"), QStringLiteral("menuImportParadox"), 1);
     later(data, QStringLiteral("금년생일 정리"), QStringLiteral("menuEventDay"), 1);
     addSeparator(data);
     for (const auto& [caption, name] : {std::pair{QStringLiteral("방문자료 삭제"), QStringLiteral("menuClearVisit")},

@@ -12,3 +12,4 @@ int cmdBackup(const QStringList& args);
 int cmdReport(const QStringList& args);
 int cmdRestore(const QStringList& args);
 int cmdMigrate(const QStringList& args);
+int cmdImportParadox(const QStringList& args);

@@ -23,6 +23,8 @@ int usage()
            "  restore FILE --yes         replace the data folder with a backup archive (program not "
            "running)\n"
            "  migrate --to DIR [options]   copy the database into an empty one (see migrate --help)\n"
+           "  import-paradox DIR [options] bring the old program's Paradox data folder over\n"
+           "                               (see import-paradox --help)\n"
            "--db: work on a PostgreSQL server database instead of the one the program folder's alias\n"
            "names (the password comes from ~/.pgpass or PGSERVICEFILE, never from the address).\n";
     return 2;
@@ -71,5 +73,7 @@ int main(int argc, char* argv[])
         return cmdRestore(rest);
     if (cmd == QLatin1String("migrate"))
         return cmdMigrate(rest);
+    if (cmd == QLatin1String("import-paradox"))
+        return cmdImportParadox(rest);
     return usage();
 }

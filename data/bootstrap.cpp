@@ -583,3 +583,8 @@ QStringList SchemaListing(const Database& db)
     }
     return out;
 }
+
+void WriteDefaultSetupRow(Database& db)
+{
+    writeDefaultSetupRow(db);
+}

@@ -44,6 +44,9 @@ ConnectionSpec MainConnection();
 // tables are checked and created in one transaction under a lock, so that
 // desks starting at once never create or alter a table twice.
 bool CreateTables(Database& db);
+// The row a newly created setup table gets (Setup must be empty).
+void WriteDefaultSetupRow(Database& db);
+
 // Second start-up routine: older tables gain the fields this version uses.
 // Every step ignores its own errors. Writes the current schema version.
 void UpgradeTables(Database& db);

@@ -9,7 +9,7 @@ PACKAGES=(
     qt6-serialport-dev qt6-multimedia-dev
     libsqlite3-dev libpq-dev libsodium-dev libzip-dev libcurl4-openssl-dev
     fonts-nanum fonts-nanum-coding
-    libxlsxwriter-dev
+    libxlsxwriter-dev pxlib-dev
     socat poppler-utils python3-openpyxl unrtf sqlite3 zip unzip
     postgresql
 )

@@ -32,6 +32,7 @@ const QStringList kLaterCommands = {
     QStringLiteral("menuProgItems"),   QStringLiteral("menuTicket"),       QStringLiteral("menuGoods"),
     QStringLiteral("menuDamdang"),     QStringLiteral("menuZipcode"),      QStringLiteral("menuSetup"),
     QStringLiteral("menuBackup"),      QStringLiteral("menuDataRebuild"),  QStringLiteral("menuRestore"),
+    QStringLiteral("menuImportParadox"),
     QStringLiteral("menuEventDay"),    QStringLiteral("menuUtilDown"),     QStringLiteral("menuZipcodeDown"),
     QStringLiteral("menuSoundDownload"),
 };
@@ -160,6 +161,7 @@ void TestMainWindow::menuTree()
         u"1|menuBackup|자료 백업|2"_s,
         u"1|menuDataRebuild|자료 정리|2"_s,
         u"1|menuRestore|자료 복구|1"_s,
+        u"1|menuImportParadox|Paradox 자료 가져오기|1"_s,
         u"1|menuEventDay|금년생일 정리|1"_s,
         u"1|-||0"_s,
         u"1|menuClearVisit|방문자료 삭제|1"_s,
